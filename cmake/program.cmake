@@ -1,0 +1,12 @@
+# sysopkit_program(<lib> EXE <exe> SOURCES ... [LIBS ...])
+# Builds the program's logic as a static library (linked by the tests too)
+# and its executable from main.cpp beside it.
+function(sysopkit_program lib)
+  cmake_parse_arguments(P "" "EXE" "SOURCES;LIBS" ${ARGN})
+  add_library(${lib} STATIC ${P_SOURCES})
+  target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${lib} PUBLIC sysopkit_common ${P_LIBS} PRIVATE sysopkit_warnings)
+  add_executable(${P_EXE} main.cpp)
+  target_link_libraries(${P_EXE} PRIVATE ${lib} sysopkit_platform sysopkit_warnings)
+  install(TARGETS ${P_EXE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()

@@ -1,0 +1,452 @@
+// The real platform: this process's standard streams, clock, files and children.
+#include "common/linux/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "common/linux/paths.h"
+#include "common/run_frame.h"
+#include "common/words.h"
+
+extern char** environ;
+
+namespace common::linux_host {
+
+namespace {
+
+DosError write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? DosError::FileNotOpen : DosError::DiskWrite;
+    }
+    if (n == 0) return DosError::DiskWrite;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return DosError::None;
+}
+
+DosDateTime dos_stamp(std::time_t t) {
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  DosDateTime s;
+  s.date = {static_cast<std::uint16_t>(tm.tm_year + 1900), static_cast<std::uint8_t>(tm.tm_mon + 1),
+            static_cast<std::uint8_t>(tm.tm_mday), static_cast<std::uint8_t>(tm.tm_wday)};
+  // DOS keeps the seconds in two-second steps.
+  s.time = {static_cast<std::uint8_t>(tm.tm_hour), static_cast<std::uint8_t>(tm.tm_min),
+            static_cast<std::uint8_t>(tm.tm_sec & ~1), 0};
+  return s;
+}
+
+// Standard output, buffered; shown as UTF-8 on a UTF-8 terminal.
+class RealConsole final : public Console {
+ public:
+  RealConsole() {
+    terminal_ = ::isatty(STDOUT_FILENO) == 1;
+    if (terminal_) {
+      const char* codeset = ::nl_langinfo(CODESET);
+      if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+        to_utf8_ = ::iconv_open("UTF-8", "CP437");
+        if (to_utf8_ == reinterpret_cast<iconv_t>(-1)) to_utf8_ = nullptr;
+      }
+    }
+  }
+  ~RealConsole() override {
+    (void)flush();
+    if (to_utf8_ != nullptr) ::iconv_close(to_utf8_);
+  }
+  DosError write(std::string_view bytes) override {
+    if (failed(error_)) return error_;
+    buffer_.append(bytes);
+    return buffer_.size() >= 16 * 1024 ? flush() : DosError::None;
+  }
+  DosError flush() override {
+    if (failed(error_)) return error_;
+    if (buffer_.empty()) return DosError::None;
+    error_ = to_utf8_ != nullptr ? write_utf8() : write_all(STDOUT_FILENO, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return error_;
+  }
+  void bell() override {
+    if (terminal_) (void)write("\a");
+  }
+  void clear_screen() override {
+    // A plain ANSI clear; the full-screen display goes through terminfo.
+    if (terminal_) (void)write("\x1b[H\x1b[2J");
+  }
+
+ private:
+  DosError write_utf8() {
+    std::string out(buffer_.size() * 3, '\0');
+    char* in = buffer_.data();
+    std::size_t in_left = buffer_.size();
+    char* o = out.data();
+    std::size_t out_left = out.size();
+    ::iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
+    while (in_left > 0) {
+      if (::iconv(to_utf8_, &in, &in_left, &o, &out_left) == static_cast<std::size_t>(-1)) {
+        // An unmappable byte goes out as it is.
+        if (errno != EILSEQ && errno != EINVAL) break;
+        *o++ = *in++;
+        --in_left;
+        --out_left;
+      }
+    }
+    return write_all(STDOUT_FILENO, out.data(), static_cast<std::size_t>(o - out.data()));
+  }
+
+  std::string buffer_;
+  bool terminal_ = false;
+  iconv_t to_utf8_ = nullptr;
+  DosError error_ = DosError::None;
+};
+
+class RealInput final : public LineInput {
+ public:
+  std::optional<std::string> read_line(std::size_t limit) override {
+    std::string line;
+    bool any = false;
+    for (;;) {
+      if (pos_ == end_ && !fill()) return any ? std::optional(line) : std::nullopt;
+      char c = buffer_[pos_++];
+      if (skip_lf_) {
+        skip_lf_ = false;
+        if (c == '\n') continue;
+      }
+      any = true;
+      if (c == '\r' || c == '\n') {
+        skip_lf_ = c == '\r';  // a CR LF pair is one Enter, even across reads
+        return line;
+      }
+      if (line.size() < limit) line.push_back(c);
+    }
+  }
+
+ private:
+  bool fill() {
+    for (;;) {
+      ssize_t n = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      pos_ = 0;
+      end_ = static_cast<std::size_t>(n);
+      return true;
+    }
+  }
+  char buffer_[4096];
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool skip_lf_ = false;
+};
+
+class RealClock final : public Clock {
+ public:
+  DosDate today() override { return dos_stamp(std::time(nullptr)).date; }
+  DosTime now() override {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    DosTime t = dos_stamp(ts.tv_sec).time;
+    std::tm tm{};
+    ::localtime_r(&ts.tv_sec, &tm);
+    t.second = static_cast<std::uint8_t>(tm.tm_sec);
+    t.hundredths = static_cast<std::uint8_t>(ts.tv_nsec / 10000000);
+    return t;
+  }
+  bool set_date(int year, int month, int day) override {
+    if (!dos_accepts_date(year, month, day)) return false;
+    timespec ts{};
+    if (::clock_gettime(CLOCK_REALTIME, &ts) != 0) return false;
+    std::tm tm{};
+    ::localtime_r(&ts.tv_sec, &tm);
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) return false;
+    ts.tv_sec = t;
+    return ::clock_settime(CLOCK_REALTIME, &ts) == 0;
+  }
+};
+
+class RealFile final : public File {
+ public:
+  explicit RealFile(int fd) : fd_(fd) {}
+  ~RealFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DosResult<std::size_t> read(std::span<std::byte> into) override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    std::size_t got = 0;
+    while (got < into.size()) {
+      ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+  DosError write(std::span<const std::byte> bytes) override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  using File::write;
+  DosError seek(std::uint64_t position) override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? DosError::DiskRead : DosError::None;
+  }
+  DosResult<std::uint64_t> size() override {
+    struct stat st;
+    if (fd_ < 0) return DosError::FileNotOpen;
+    if (::fstat(fd_, &st) != 0) return DosError::DiskRead;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+  DosError sync() override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    return ::fsync(fd_) == 0 ? DosError::None : DosError::DiskWrite;
+  }
+  DosResult<DosDateTime> last_write() override {
+    struct stat st;
+    if (fd_ < 0) return DosError::FileNotOpen;
+    if (::fstat(fd_, &st) != 0) return DosError::DiskRead;
+    return dos_stamp(st.st_mtime);
+  }
+  DosError close() override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    int fd = fd_;
+    fd_ = -1;
+    // A close that reports a failed write-back loses data: that is a write error.
+    return ::close(fd) == 0 || errno == EINTR ? DosError::None : DosError::DiskWrite;
+  }
+
+ private:
+  int fd_;
+};
+
+DosResult<FileHandle> open_fd(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return from_errno(errno, DosError::AccessDenied);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return DosError::AccessDenied;  // DOS will not open a directory as a file
+  }
+  return FileHandle(std::make_unique<RealFile>(fd));
+}
+
+// Makes a rename or link durable: the directory entry itself must reach the disk.
+void sync_parent(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool dos_match(std::string_view pattern, std::string_view name) {
+  // * and ? without regard to case; * may match across the dot, as on Linux names.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+class RealFiles final : public Files {
+ public:
+  DosResult<FileHandle> open(std::string_view path, OpenMode mode) override {
+    auto host = resolve(path, Purpose::Existing);
+    if (!host) return host.error();
+    int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+    return open_fd(host.value(), flags);
+  }
+  DosResult<FileHandle> create(std::string_view path) override {
+    auto host = resolve(path, Purpose::New);
+    if (!host) return host.error();
+    return open_fd(host.value(), O_RDWR | O_CREAT | O_TRUNC);
+  }
+  DosError rename(std::string_view from, std::string_view to) override {
+    auto a = resolve(from, Purpose::Existing);
+    if (!a) return a.error();
+    auto b = resolve(to, Purpose::New);
+    if (!b) return b.error();
+    if (::renameat2(AT_FDCWD, a->c_str(), AT_FDCWD, b->c_str(), RENAME_NOREPLACE) == 0) {
+      sync_parent(*b);
+      return DosError::None;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return from_errno(errno, DosError::AccessDenied);
+    // File systems without RENAME_NOREPLACE: link, then unlink, never replacing.
+    if (::link(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
+    ::unlink(a->c_str());
+    sync_parent(*b);
+    return DosError::None;
+  }
+  DosError erase(std::string_view path) override {
+    auto host = resolve(path, Purpose::Existing);
+    if (!host) return host.error();
+    struct stat st;
+    if (::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosError::AccessDenied;
+    if (::unlink(host->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
+    return DosError::None;
+  }
+  DosResult<std::vector<DirEntry>> find(std::string_view directory, std::string_view pattern) override {
+    auto host = resolve(directory.empty() ? std::string_view(".") : directory, Purpose::Existing);
+    if (!host) return host.error() == DosError::FileNotFound ? DosError::PathNotFound : host.error();
+    DIR* d = ::opendir(host->c_str());
+    if (d == nullptr) return from_errno(errno, DosError::PathNotFound);
+    std::vector<DirEntry> found;
+    while (dirent* e = ::readdir(d)) {
+      std::string_view n(e->d_name);
+      if (n == "." || n == ".." || !dos_match(pattern, n)) continue;
+      struct stat st;
+      std::string full = *host + "/" + std::string(n);
+      if (::stat(full.c_str(), &st) != 0) continue;
+      found.push_back({std::string(n), static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode), dos_stamp(st.st_mtime)});
+    }
+    ::closedir(d);
+    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return found;
+  }
+  DosError link(std::string_view existing, std::string_view new_name) override {
+    auto a = resolve(existing, Purpose::Existing);
+    if (!a) return a.error();
+    auto b = resolve(new_name, Purpose::New);
+    if (!b) return b.error();
+    if (::link(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
+    sync_parent(*b);
+    return DosError::None;
+  }
+  DosError replace(std::string_view from, std::string_view to) override {
+    auto a = resolve(from, Purpose::Existing);
+    if (!a) return a.error();
+    auto b = resolve(to, Purpose::New);
+    if (!b) return b.error();
+    if (::rename(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
+    sync_parent(*b);
+    return DosError::None;
+  }
+};
+
+class RealEnvironment final : public Environment {
+ public:
+  std::optional<std::string> get(std::string_view name) override {
+    const char* v = std::getenv(std::string(name).c_str());
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  }
+  std::string program_path() override {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  }
+};
+
+// COMMAND.COM's "/C NAME ARGUMENT": NAME.BAT from the current directory (any
+// case), run as a shell script with ARGUMENT as its one parameter. No shell
+// ever parses the argument.
+class RealShell final : public Shell {
+ public:
+  std::optional<int> run(std::string_view program, std::string_view tail) override {
+    if (upper(program) != "COMMAND.COM") return std::nullopt;
+    while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
+    if (tail.size() < 2 || tail[0] != '/' || upper(tail[1]) != 'C') return std::nullopt;
+    tail.remove_prefix(2);
+    while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
+    std::size_t blank = tail.find(' ');
+    std::string command(tail.substr(0, blank));
+    std::optional<std::string> argument;
+    if (blank != std::string_view::npos) argument = std::string(tail.substr(blank + 1));
+    if (command.empty() || command.find('/') != std::string::npos || command.find('\\') != std::string::npos)
+      return std::nullopt;
+    if (command.find('.') == std::string::npos) command += ".BAT";
+    auto script = resolve(command, Purpose::Existing);
+    if (!script) return std::nullopt;
+
+    std::string sh = "/bin/sh";
+    bool direct = ::access(script->c_str(), X_OK) == 0;
+    std::vector<char*> argv;
+    if (!direct) argv.push_back(sh.data());
+    argv.push_back(script->data());
+    if (argument) argv.push_back(argument->data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const char* path = direct ? script->c_str() : sh.c_str();
+    if (::posix_spawn(&pid, path, nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return std::nullopt;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+class RealMemory final : public Memory {
+ public:
+  std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override {
+    return std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[bytes]);
+  }
+  bool may_grow(std::size_t) override { return true; }
+};
+
+}  // namespace
+
+struct RealPlatform::Parts {
+  RealConsole console;
+  RealClock clock;
+  RealFiles files;
+  RealEnvironment environment;
+  RealInput input;
+  RealShell shell;
+  RealMemory memory;
+  Platform platform{console, clock, files, environment, input, shell, memory};
+};
+
+RealPlatform::RealPlatform() : parts_(std::make_unique<Parts>()) {}
+RealPlatform::~RealPlatform() = default;
+Platform& RealPlatform::platform() { return parts_->platform; }
+
+}  // namespace common::linux_host
+
+namespace common {
+
+int run_main(const Program& program, int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
+  // A closed pipe is a write error (101), not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  linux_host::RealPlatform real;
+  return run_frame(program, real.platform(), CommandTail::from_argv(argc, argv));
+}
+
+}  // namespace common

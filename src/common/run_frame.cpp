@@ -1,0 +1,30 @@
+// The run-time error report: the one way a program ends on a failure it does not handle.
+#include "common/run_frame.h"
+
+#include <cstdio>
+
+namespace common {
+
+DosError Console::write_line(std::string_view bytes) {
+  DosError e = write(bytes);
+  if (failed(e)) return e;
+  return write("\r\n");
+}
+
+int run_frame(const Program& program, Platform& platform, const CommandTail& tail) {
+  try {
+    int code = program(platform, tail);
+    // Output the program wrote but that never reached the console is a failure too.
+    if (failed(platform.console.flush())) throw RunError{DosError::DiskWrite, Place{0xFFFF, 0x0001}};
+    return code;
+  } catch (const RunError& e) {
+    char report[48];
+    std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.", to_int(e.code), e.place.segment,
+                  e.place.offset);
+    (void)platform.console.write_line(report);
+    (void)platform.console.flush();
+    return to_int(e.code);
+  }
+}
+
+}  // namespace common

@@ -1,0 +1,46 @@
+// The run-time error report: the one way a program ends on a failure it does not handle.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "common/dos_error.h"
+#include "common/platform.h"
+#include "common/words.h"
+
+namespace common {
+
+// Where a failure happened, shown as SSSS:OOOO: the first group names the
+// program's stage, the second the call site within it.
+struct Place {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+};
+
+struct RunError {
+  DosError code;
+  Place place;
+};
+
+[[noreturn]] inline void abort_run(DosError code, Place place) { throw RunError{code, place}; }
+
+// Unwraps a result or ends the run with the report.
+template <typename T>
+T must(DosResult<T>&& result, Place place) {
+  if (!result) abort_run(result.error(), place);
+  return std::move(result).value();
+}
+inline void must(DosError error, Place place) {
+  if (failed(error)) abort_run(error, place);
+}
+
+using Program = std::function<int(Platform&, const CommandTail&)>;
+
+// Runs a program; a RunError becomes "Runtime error NNN at SSSS:OOOO." and
+// its number the exit code. The console is flushed at the end either way.
+int run_frame(const Program& program, Platform& platform, const CommandTail& tail);
+
+// The real platform around run_frame; defined in common/linux.
+int run_main(const Program& program, int argc, char** argv);
+
+}  // namespace common

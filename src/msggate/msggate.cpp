@@ -1,0 +1,81 @@
+// MSGGATE: a message filter that answers by a table of call signs.
+#include "msggate/msggate.h"
+
+#include <string>
+
+#include "common/run_frame.h"
+#include "common/string.h"
+#include "common/text_reader.h"
+#include "host/host.h"
+#include "msggate/texts.h"
+
+namespace msggate {
+
+namespace {
+
+using common::must;
+using common::Place;
+
+// Call sites for the run-time error report: segment 1 is MSGGATE.
+constexpr Place at_help{0x0001, 0x0001};
+constexpr Place at_open{0x0001, 0x0002};
+constexpr Place at_read{0x0001, 0x0003};
+constexpr Place at_close{0x0001, 0x0004};
+
+void show_help(common::Console& console) {
+  for (auto line : texts::title) must(console.write_line(line), at_help);
+  must(console.write_line(), at_help);
+  for (auto line : texts::help) must(console.write_line(line), at_help);
+}
+
+host::Verdict verdict_of(Status status) {
+  switch (status) {
+    case Status::Accept: return host::Verdict::Accept;
+    case Status::Kill: return host::Verdict::Kill;
+    case Status::Archive:
+    case Status::Hold: break;
+  }
+  return host::Verdict::Archive;
+}
+
+}  // namespace
+
+Status status_of(char action) {
+  switch (common::upper(action)) {
+    case 'H': return Status::Hold;
+    case 'K': return Status::Kill;
+    case 'R': return Status::Accept;
+    default: return Status::Archive;
+  }
+}
+
+int run(common::Platform& os, const common::CommandTail& tail) {
+  if (tail.count() < host::filter_word::minimum) {
+    show_help(os.console);
+    return 0;
+  }
+
+  auto config = must(os.files.open(texts::config_name, common::OpenMode::Read), at_open);
+  const common::String<255> source(common::upper(tail.word(host::filter_word::sender)));
+  const common::String<255> target(common::upper(tail.word(host::filter_word::recipient)));
+  Status status = Status::Archive;
+
+  common::TextReader reader(*config);
+  std::string line;
+  while (!reader.at_end()) {
+    // The action letter, then up to 255 characters of call sign.
+    must(reader.read_line(line, 1 + 255), at_read);
+    if (line.empty()) continue;
+    std::string_view user(line);
+    user.remove_prefix(1);
+    while (!user.empty() && user.front() == ' ') user.remove_prefix(1);
+    std::string key = common::upper(user);
+    if (key == source.view() || key == target.view()) status = status_of(line.front());
+  }
+  must(reader.error(), at_read);
+  must(config->close(), at_close);
+
+  return host::to_int(verdict_of(status));
+}
+
+}  // namespace msggate

@@ -1,0 +1,158 @@
+// The DOS file layer over a real directory: names, drives, case, errors.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+
+#include "common/linux/paths.h"
+#include "common/linux/platform.h"
+#include "support/process.h"
+
+namespace {
+
+using common::DosError;
+using common::OpenMode;
+
+class LinuxFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(old_cwd_); }
+
+  common::Files& files() { return real_.platform().files; }
+  std::string content(std::string_view path) {
+    auto f = files().open(path, OpenMode::Read);
+    if (!f) return "<error " + std::to_string(common::to_int(f.error())) + ">";
+    std::string s(1 << 16, '\0');
+    auto n = (*f)->read(std::as_writable_bytes(std::span<char>(s)));
+    s.resize(n.value());
+    return s;
+  }
+
+  e2e::TempDir dir_;
+  std::filesystem::path old_cwd_;
+  common::linux_host::RealPlatform real_;
+};
+
+TEST_F(LinuxFiles, NamesAreFoundWithoutRegardToCase) {
+  dir_.write("srv/Area/descript.ion", "desc");
+  dir_.write("inf.sys", "users");
+  dir_.write("MIXED.cfg", "m");
+  EXPECT_EQ(content("INF.SYS"), "users");
+  EXPECT_EQ(content("SRV\\AREA\\DESCRIPT.ION"), "desc");
+  EXPECT_EQ(content("srv/area\\Descript.Ion"), "desc");
+  EXPECT_EQ(content((dir_.path() / "SRV/AREA/DESCRIPT.ION").string()), "desc");
+  EXPECT_EQ(content("mixed.CFG"), "m");
+}
+
+TEST_F(LinuxFiles, AnExactMatchWinsElseTheFirstInByteOrder) {
+  dir_.write("Talix.txt", "second");
+  dir_.write("TALIX.txt", "first");
+  dir_.write("talix.TXT", "third");
+  EXPECT_EQ(content("talix.TXT"), "third");
+  EXPECT_EQ(content("TALIX.TXT"), "first");  // "TALIX.txt" < "Talix.txt" < "talix.TXT"
+}
+
+TEST_F(LinuxFiles, ErrorNumbers) {
+  dir_.write("file", "x");
+  std::filesystem::create_directory(dir_ / "adir");
+  struct Case {
+    const char* path;
+    DosError error;
+  };
+  const Case cases[] = {
+      {"missing.txt", DosError::FileNotFound},
+      {"nodir\\missing.txt", DosError::PathNotFound},
+      {"file\\inner.txt", DosError::PathNotFound},
+      {"adir", DosError::AccessDenied},
+      {"", DosError::FileNotFound},
+      {"Q:\\x.txt", DosError::PathNotFound},  // an unmapped drive
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(files().open(c.path, OpenMode::Read).error(), c.error);
+  }
+  EXPECT_EQ(files().create("nodir\\new.txt").error(), DosError::PathNotFound);
+  EXPECT_EQ(files().erase("missing.txt"), DosError::FileNotFound);
+  EXPECT_EQ(files().rename("missing.txt", "other.txt"), DosError::FileNotFound);
+}
+
+TEST_F(LinuxFiles, DriveLettersMapThroughTheEnvironment) {
+  dir_.write("c-root/fbb/system/init.srv", "cfg");
+  ::setenv("SYSOPKIT_DRIVE_C", (dir_.path() / "c-root").c_str(), 1);
+  EXPECT_EQ(content("C:\\FBB\\SYSTEM\\INIT.SRV"), "cfg");
+  EXPECT_EQ(content("c:\\fbb\\system\\init.srv"), "cfg");
+  EXPECT_EQ(content("C:/fbb/SYSTEM/init.srv"), "cfg");
+  ::unsetenv("SYSOPKIT_DRIVE_C");
+  EXPECT_EQ(files().open("C:\\FBB\\SYSTEM\\INIT.SRV", OpenMode::Read).error(), DosError::PathNotFound);
+}
+
+TEST_F(LinuxFiles, NewNamesFollowTheCaseOfTheirStem) {
+  dir_.write("inf.sys", "list");
+  dir_.write("Other.dat", "o");
+  ASSERT_EQ(files().create("INF.$$$").error(), DosError::None);
+  ASSERT_EQ(files().rename("INF.SYS", "INF.OLD"), DosError::None);
+  ASSERT_EQ(files().create("OTHER.NEW").error(), DosError::None);  // "Other" is not all lower case
+  ASSERT_EQ(files().create("FRESH.TXT").error(), DosError::None);  // no twin: as spelled
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"FRESH.TXT", "OTHER.NEW", "Other.dat", "inf.$$$", "inf.old"}));
+  EXPECT_EQ(common::linux_host::new_name_case(dir_.path().string(), "INF.BAK"), "inf.bak");
+}
+
+TEST_F(LinuxFiles, ARenameNeverReplaces) {
+  dir_.write("a.txt", "a");
+  dir_.write("b.txt", "b");
+  EXPECT_EQ(files().rename("A.TXT", "B.TXT"), DosError::AccessDenied);
+  EXPECT_EQ(dir_.read("a.txt"), "a");
+  EXPECT_EQ(dir_.read("b.txt"), "b");
+  EXPECT_EQ(files().replace("A.TXT", "B.TXT"), DosError::None);
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(dir_.read("b.txt"), "a");
+}
+
+TEST_F(LinuxFiles, CreateTruncatesAndReadWriteNeedsWritePermission) {
+  dir_.write("old.dat", "old contents");
+  auto f = files().create("OLD.DAT");
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ((*f)->write(std::string_view("new")), DosError::None);
+  EXPECT_EQ((*f)->close(), DosError::None);
+  EXPECT_EQ((*f)->close(), DosError::FileNotOpen);
+  EXPECT_EQ(dir_.read("old.dat"), "new");
+  if (::geteuid() != 0) {
+    ::chmod((dir_ / "old.dat").c_str(), 0444);
+    EXPECT_EQ(files().open("OLD.DAT", OpenMode::ReadWrite).error(), DosError::AccessDenied);
+  }
+}
+
+TEST_F(LinuxFiles, LastWriteIsLocalTimeInTwoSecondSteps) {
+  dir_.write("stamp.txt", "x");
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  utimbuf t{};
+  t.modtime = 760000001;  // 1994-01-31 07:06:41 UTC
+  t.actime = t.modtime;
+  ASSERT_EQ(::utime((dir_.path() / "stamp.txt").c_str(), &t), 0);
+  auto f = files().open("STAMP.TXT", OpenMode::Read);
+  auto stamp = (*f)->last_write();
+  ASSERT_TRUE(stamp.ok());
+  EXPECT_EQ(stamp->date, (common::DosDate{1994, 1, 31, 1}));
+  EXPECT_EQ(stamp->time, (common::DosTime{7, 6, 40, 0}));
+  ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST_F(LinuxFiles, FindMatchesDosPatternsWithoutRegardToCase) {
+  dir_.write("medium.p01", "1");
+  dir_.write("MEDIUM.P02", "2");
+  dir_.write("medium.txt", "t");
+  auto found = files().find(".", "MEDIUM.P??");
+  ASSERT_TRUE(found.ok());
+  ASSERT_EQ(found->size(), 2u);
+  EXPECT_EQ((*found)[0].name, "MEDIUM.P02");
+  EXPECT_EQ((*found)[1].name, "medium.p01");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The run-time error report.
+#include <gtest/gtest.h>
+
+#include "common/run_frame.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using common::DosError;
+
+TEST(RunFrame, ReportsAFailureWithItsNumberAndPlace) {
+  struct Case {
+    DosError error;
+    common::Place place;
+    const char* report;
+  };
+  const Case cases[] = {
+      {DosError::FileNotFound, {0x0001, 0x0002}, "Runtime error 002 at 0001:0002.\r\n"},
+      {DosError::DiskWrite, {0x00AB, 0x0C0D}, "Runtime error 101 at 00AB:0C0D.\r\n"},
+      {DosError::FileNotOpen, {0xFFFF, 0x0001}, "Runtime error 103 at FFFF:0001.\r\n"},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform os;
+    int code = os.run(
+        [&](common::Platform& p, const common::CommandTail&) {
+          (void)p.console.write("before ");
+          common::must(c.error, c.place);
+          return 0;
+        },
+        "");
+    EXPECT_EQ(code, common::to_int(c.error));
+    EXPECT_EQ(os.console.out, std::string("before ") + c.report);
+  }
+}
+
+TEST(RunFrame, AnUnwrittenConsoleIsAWriteError) {
+  fake::FakePlatform os;
+  os.console.fail_after(0);
+  int code = os.run([](common::Platform& p, const common::CommandTail&) {
+    (void)p.console.write("lost");
+    return 0;
+  }, "");
+  EXPECT_EQ(code, 101);
+}
+
+TEST(RunFrame, MustPassesAValueThrough) {
+  fake::FakePlatform os;
+  os.files.put("A.TXT", "abc");
+  int code = os.run([](common::Platform& p, const common::CommandTail&) {
+    auto f = common::must(p.files.open("a.txt", common::OpenMode::Read), {1, 1});
+    return static_cast<int>(common::must(f->size(), {1, 2}));
+  }, "");
+  EXPECT_EQ(code, 3);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// MSGGATE in process: the table, the verdicts, the help and the error report.
+#include <gtest/gtest.h>
+
+#include "msggate/msggate.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using common::DosError;
+
+constexpr const char* help_bytes =
+    "MSGGATE v1.00 - Message restricter for FBB\r\n"
+    "Accepts, kills or archives each message by the call signs of its sender\r\n"
+    "and recipient, as listed in MSGGATE.CFG.\r\n"
+    "\r\n"
+    "This program is written for use with the MERAK BBS system, and is designed\r\n"
+    "to be called as a message filter by that system.  It has been tested under\r\n"
+    "FBB v5.14d, and found to work satisfactorily.\r\n";
+
+int verdict(std::string_view table, std::string_view words = "MSG.TXT B PA3ABC PE1XYZ 12") {
+  fake::FakePlatform os;
+  os.files.put("MSGGATE.CFG", table);
+  int code = os.run(msggate::run, words);
+  EXPECT_EQ(os.console.out, "") << "a verdict run writes nothing";
+  return code;
+}
+
+TEST(Msggate, VerdictsFromTheTable) {
+  struct Case {
+    const char* name;
+    std::string table;
+    int expected;
+  };
+  const Case cases[] = {
+      {"accept", "R PA3ABC\r\n", 0},
+      {"kill", "K PA3ABC\r\n", 1},
+      {"archive letter", "A PA3ABC\r\n", 2},
+      {"hold goes out as archive", "H PA3ABC\r\n", 2},
+      {"lower-case hold", "h PA3ABC\r\n", 2},
+      {"lower-case kill", "k PA3ABC\r\n", 1},
+      {"the last match wins", "R PA3ABC\r\nK PA3ABC\r\n", 1},
+      {"a later hold overrides", "R PA3ABC\r\nH PA3ABC\r\n", 2},
+      {"a non-matching line does not reset", "K PA3ABC\r\nR PB0ZZZ\r\n", 1},
+      {"the recipient counts too", "K PE1XYZ\r\n", 1},
+      {"sender then recipient, last wins", "K PA3ABC\r\nR PE1XYZ\r\n", 0},
+      {"any number of blanks", "K      PA3ABC\r\n", 1},
+      {"no blank at all", "KPA3ABC\r\n", 1},
+      {"empty first line", "\r\nK PA3ABC\r\n", 1},
+      {"blank before the letter", " K PA3ABC\r\n", 2},
+      {"trailing blank does not match", "K PA3ABC \r\n", 2},
+      {"tab is not a blank", "K\tPA3ABC\r\n", 2},
+      {"lower-case entry", "k pa3abc\r\n", 1},
+      {"ssid must match exactly", "K PA3ABC-1\r\n", 2},
+      {"asterisk is literal", "K *\r\n", 2},
+      {"empty table", "", 2},
+      {"no match", "K PB0ZZZ\r\nR PC1AAA\r\n", 2},
+      {"lf lines", "R PA3ABC\nK PA3ABC\n", 1},
+      {"cr lines", "R PA3ABC\rK PA3ABC\r", 1},
+      {"no final line end", "K PA3ABC", 1},
+      {"ctrl-z ends the table", "R PA3ABC\r\n\x1aK PA3ABC\r\n", 0},
+      {"letter only", "K\r\n", 2},
+      {"blanks only", "K    \r\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(verdict(c.table), c.expected);
+  }
+}
+
+TEST(Msggate, ArgumentsAreUpperCased) {
+  EXPECT_EQ(verdict("K PA3ABC\r\n", "msg.txt b pa3abc pe1xyz"), 1);
+  EXPECT_EQ(verdict("K *\r\n", "msg.txt b * x"), 1);
+}
+
+TEST(Msggate, LongLinesAreCutTo255CallSignCharacters) {
+  std::string call(255, 'A');
+  EXPECT_EQ(verdict("K" + call + "\r\n", "m b " + call + " x"), 1);
+  // The blanks count toward the 255: this call sign is cut to 254 letters.
+  EXPECT_EQ(verdict("K " + call + "\r\n", "m b " + call + " x"), 2);
+  EXPECT_EQ(verdict("K " + call + "\r\n", "m b " + call.substr(1) + " x"), 1);
+  // A longer line's call sign is cut to 255 and the rest skipped; the next line is its own.
+  EXPECT_EQ(verdict("K" + call + "BBBB\r\nR X\r\n", "m b " + call + " y"), 1);
+  EXPECT_EQ(verdict("K" + call + "BBBB\r\nR X\r\n", "m b " + call + " x"), 0);
+}
+
+TEST(Msggate, FewerThanFourWordsShowTheHelp) {
+  for (const char* words : {"", "MSG.TXT", "MSG.TXT B PA3ABC"}) {
+    SCOPED_TRACE(words);
+    fake::FakePlatform os;
+    EXPECT_EQ(os.run(msggate::run, words), 0);
+    EXPECT_EQ(os.console.out, help_bytes);
+    EXPECT_TRUE(os.files.log.empty()) << "the table is not opened";
+  }
+}
+
+TEST(Msggate, FileFailuresEndWithTheRunTimeErrorReport) {
+  struct Case {
+    const char* name;
+    std::function<void(fake::FakeFiles&)> arrange;
+    int code;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"missing table", [](fake::FakeFiles&) {}, 2, "Runtime error 002 at 0001:0002.\r\n"},
+      {"path not found", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::PathNotFound); }, 3,
+       "Runtime error 003 at 0001:0002.\r\n"},
+      {"too many open files", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::TooManyOpenFiles); },
+       4, "Runtime error 004 at 0001:0002.\r\n"},
+      {"access denied", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::AccessDenied); }, 5,
+       "Runtime error 005 at 0001:0002.\r\n"},
+      {"read error",
+       [](fake::FakeFiles& fs) {
+         fs.put("MSGGATE.CFG", "R PA3ABC\r\n");
+         fs.fail_read("MSGGATE.CFG", DosError::DiskRead);
+       },
+       100, "Runtime error 100 at 0001:0003.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    c.arrange(os.files);
+    EXPECT_EQ(os.run(msggate::run, "MSG.TXT B PA3ABC PE1XYZ"), c.code);
+    EXPECT_EQ(os.console.out, c.report);
+  }
+}
+
+TEST(Msggate, AFailedHelpWriteIsReported) {
+  fake::FakePlatform os;
+  os.console.fail_after(10);
+  EXPECT_EQ(os.run(msggate::run, ""), 101);
+}
+
+TEST(Msggate, AnyBytesInTheTableAndWords) {
+  std::string table;
+  for (int i = 0; i < 2000; ++i) table.push_back(static_cast<char>((i * 37) % 256 == 26 ? 'x' : (i * 37) % 256));
+  table += "\r\nK \x80\xff\x01Z\r\n";
+  EXPECT_EQ(verdict(table, "m b x \x80\xff!z"), 2);  // a control byte splits the word
+  table += "K \x80\xff!Z\r\n";
+  EXPECT_EQ(verdict(table, "m b x \x80\xff!z"), 1);
+}
+
+}  // namespace

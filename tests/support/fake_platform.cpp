@@ -1,0 +1,259 @@
+// An in-memory platform for in-process tests.
+#include "support/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace fake {
+
+using common::DosResult;
+
+DosError FakeConsole::write(std::string_view bytes) {
+  if (failed_) return DosError::DiskWrite;
+  if (limit_ && out.size() + bytes.size() > *limit_) {
+    out.append(bytes.substr(0, *limit_ - out.size()));
+    failed_ = true;
+    return DosError::DiskWrite;
+  }
+  out.append(bytes);
+  return DosError::None;
+}
+
+bool FakeClock::set_date(int year, int month, int day) {
+  if (refuse_set || !common::dos_accepts_date(year, month, day)) return false;
+  set(year, month, day);
+  return true;
+}
+
+std::string FakeFiles::key(std::string_view name) {
+  std::string k(name);
+  for (char& c : k) c = c == '\\' ? '/' : common::upper(c);
+  if (k.rfind("./", 0) == 0) k.erase(0, 2);
+  return k;
+}
+
+FakeFiles::Node* FakeFiles::node(std::string_view name) {
+  auto it = nodes_.find(key(name));
+  return it == nodes_.end() ? nullptr : it->second.get();
+}
+const FakeFiles::Node* FakeFiles::node(std::string_view name) const {
+  auto it = nodes_.find(key(name));
+  return it == nodes_.end() ? nullptr : it->second.get();
+}
+
+void FakeFiles::put(std::string_view name, std::string_view bytes) {
+  auto& n = nodes_[key(name)];
+  if (!n) n = std::make_shared<Node>();
+  n->name = std::string(name);
+  n->bytes = std::string(bytes);
+}
+
+bool FakeFiles::has(std::string_view name) const { return node(name) != nullptr; }
+
+const std::string& FakeFiles::get(std::string_view name) const {
+  static const std::string none;
+  const Node* n = node(name);
+  EXPECT_NE(n, nullptr) << "no file " << name;
+  return n ? n->bytes : none;
+}
+
+std::vector<std::string> FakeFiles::names() const {
+  std::vector<std::string> out;
+  for (auto& [k, n] : nodes_) out.push_back(n->name);
+  return out;
+}
+
+class FakeFile final : public common::File {
+ public:
+  FakeFile(FakeFiles& fs, std::shared_ptr<FakeFiles::Node> node, std::string key, bool writable)
+      : fs_(fs), node_(std::move(node)), key_(std::move(key)), writable_(writable) {
+    ++fs_.open_files;
+  }
+  ~FakeFile() override {
+    if (open_) --fs_.open_files;
+  }
+  DosResult<std::size_t> read(std::span<std::byte> into) override {
+    if (!open_) return DosError::FileNotOpen;
+    std::size_t n = std::min(into.size(), pos_ < node_->bytes.size() ? node_->bytes.size() - pos_ : 0);
+    if (auto f = fs_.read_faults_.find(key_); f != fs_.read_faults_.end()) {
+      if (read_so_far_ + n > f->second.after || n == 0) return f->second.error;
+    }
+    std::memcpy(into.data(), node_->bytes.data() + pos_, n);
+    pos_ += n;
+    read_so_far_ += n;
+    return n;
+  }
+  DosError write(std::span<const std::byte> bytes) override {
+    if (!open_) return DosError::FileNotOpen;
+    if (!writable_) return DosError::AccessDenied;
+    std::size_t n = bytes.size();
+    DosError e = DosError::None;
+    if (auto f = fs_.write_faults_.find(key_); f != fs_.write_faults_.end()) {
+      std::size_t room = f->second.after > pos_ ? f->second.after - pos_ : 0;
+      if (n > room) {
+        n = room;
+        e = f->second.error;
+      }
+    }
+    if (node_->bytes.size() < pos_ + n) node_->bytes.resize(pos_ + n);
+    std::memcpy(node_->bytes.data() + pos_, bytes.data(), n);
+    pos_ += n;
+    return e;
+  }
+  using File::write;
+  DosError seek(std::uint64_t position) override {
+    if (!open_) return DosError::FileNotOpen;
+    pos_ = position;
+    return DosError::None;
+  }
+  DosResult<std::uint64_t> size() override {
+    if (!open_) return DosError::FileNotOpen;
+    return static_cast<std::uint64_t>(node_->bytes.size());
+  }
+  DosError sync() override {
+    fs_.log.push_back("sync " + node_->name);
+    return open_ ? DosError::None : DosError::FileNotOpen;
+  }
+  DosResult<common::DosDateTime> last_write() override {
+    if (!open_) return DosError::FileNotOpen;
+    return node_->stamp;
+  }
+  DosError close() override {
+    if (!open_) return DosError::FileNotOpen;
+    open_ = false;
+    --fs_.open_files;
+    fs_.log.push_back("close " + node_->name);
+    if (auto f = fs_.close_faults_.find(key_); f != fs_.close_faults_.end()) return f->second;
+    return DosError::None;
+  }
+
+ private:
+  FakeFiles& fs_;
+  std::shared_ptr<FakeFiles::Node> node_;
+  std::string key_;
+  bool writable_;
+  bool open_ = true;
+  std::size_t pos_ = 0;
+  std::size_t read_so_far_ = 0;
+};
+
+DosResult<common::FileHandle> FakeFiles::open(std::string_view path, common::OpenMode mode) {
+  log.push_back("open " + std::string(path));
+  std::string k = key(path);
+  if (auto f = open_faults_.find(k); f != open_faults_.end()) return f->second;
+  auto it = nodes_.find(k);
+  if (it == nodes_.end()) return DosError::FileNotFound;
+  if (mode != common::OpenMode::Read && it->second->read_only) return DosError::AccessDenied;
+  if (max_open_ && open_files >= *max_open_) return DosError::TooManyOpenFiles;
+  return common::FileHandle(std::make_unique<FakeFile>(*this, it->second, k, mode != common::OpenMode::Read));
+}
+
+DosResult<common::FileHandle> FakeFiles::create(std::string_view path) {
+  log.push_back("create " + std::string(path));
+  std::string k = key(path);
+  if (auto f = create_faults_.find(k); f != create_faults_.end()) return f->second;
+  if (max_open_ && open_files >= *max_open_) return DosError::TooManyOpenFiles;
+  auto& n = nodes_[k];
+  if (n && n->read_only) return DosError::AccessDenied;
+  if (!n) {
+    n = std::make_shared<Node>();
+    n->name = std::string(path);
+  }
+  n->bytes.clear();
+  return common::FileHandle(std::make_unique<FakeFile>(*this, n, k, true));
+}
+
+DosError FakeFiles::rename(std::string_view from, std::string_view to) {
+  log.push_back("rename " + std::string(from) + " " + std::string(to));
+  std::string a = key(from), b = key(to);
+  if (auto f = rename_faults_.find(a); f != rename_faults_.end()) return f->second;
+  auto it = nodes_.find(a);
+  if (it == nodes_.end()) return DosError::FileNotFound;
+  if (nodes_.count(b)) return DosError::AccessDenied;
+  auto n = it->second;
+  nodes_.erase(it);
+  n->name = std::string(to);
+  nodes_[b] = n;
+  return DosError::None;
+}
+
+DosError FakeFiles::erase(std::string_view path) {
+  log.push_back("erase " + std::string(path));
+  std::string k = key(path);
+  if (auto f = erase_faults_.find(k); f != erase_faults_.end()) return f->second;
+  auto it = nodes_.find(k);
+  if (it == nodes_.end()) return DosError::FileNotFound;
+  if (it->second->read_only) return DosError::AccessDenied;
+  nodes_.erase(it);
+  return DosError::None;
+}
+
+DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view directory, std::string_view pattern) {
+  log.push_back("find " + std::string(directory) + " " + std::string(pattern));
+  std::string dir = key(directory);
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  if (dir == "./" ) dir.clear();
+  std::string pat = key(pattern);
+  auto match = [&](std::string_view p, std::string_view n, auto& self) -> bool {
+    if (p.empty()) return n.empty();
+    if (p[0] == '*') return self(p.substr(1), n, self) || (!n.empty() && self(p, n.substr(1), self));
+    if (n.empty()) return false;
+    return (p[0] == '?' || p[0] == n[0]) && self(p.substr(1), n.substr(1), self);
+  };
+  std::vector<common::DirEntry> out;
+  for (auto& [k, n] : nodes_) {
+    if (k.rfind(dir, 0) != 0) continue;
+    std::string_view rest = std::string_view(k).substr(dir.size());
+    if (rest.find('/') != std::string_view::npos || !match(pat, rest, match)) continue;
+    std::string shown = n->name.substr(n->name.size() - rest.size());
+    out.push_back({shown, n->bytes.size(), false, n->stamp});
+  }
+  return out;
+}
+
+DosError FakeFiles::link(std::string_view existing, std::string_view new_name) {
+  log.push_back("link " + std::string(existing) + " " + std::string(new_name));
+  std::string a = key(existing), b = key(new_name);
+  auto it = nodes_.find(a);
+  if (it == nodes_.end()) return DosError::FileNotFound;
+  if (nodes_.count(b)) return DosError::AccessDenied;
+  // A second name for the same bytes, as a hard link.
+  nodes_[b] = it->second;
+  return DosError::None;
+}
+
+DosError FakeFiles::replace(std::string_view from, std::string_view to) {
+  log.push_back("replace " + std::string(from) + " " + std::string(to));
+  std::string a = key(from), b = key(to);
+  if (auto f = rename_faults_.find(a); f != rename_faults_.end()) return f->second;
+  auto it = nodes_.find(a);
+  if (it == nodes_.end()) return DosError::FileNotFound;
+  auto n = it->second;
+  nodes_.erase(it);
+  n->name = std::string(to);
+  nodes_[b] = n;
+  return DosError::None;
+}
+
+std::optional<std::string> FakeEnvironment::get(std::string_view name) {
+  auto it = vars.find(std::string(name));
+  return it == vars.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<std::string> FakeInput::read_line(std::size_t limit) {
+  if (next >= lines.size()) return std::nullopt;
+  return lines[next++].substr(0, limit);
+}
+
+std::unique_ptr<std::byte[]> FakeMemory::allocate(std::size_t bytes) {
+  if (!may_grow(bytes)) return nullptr;
+  if (budget) *budget -= bytes;
+  return std::make_unique<std::byte[]>(bytes);
+}
+
+bool FakeMemory::may_grow(std::size_t bytes) { return !budget || *budget >= bytes; }
+
+}  // namespace fake

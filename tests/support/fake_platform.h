@@ -1,0 +1,162 @@
+// An in-memory platform for in-process tests: files with faults, a fixed
+// clock, scripted input and a console that keeps every byte.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform.h"
+#include "common/run_frame.h"
+#include "common/words.h"
+
+namespace fake {
+
+using common::DosError;
+
+class FakeConsole final : public common::Console {
+ public:
+  DosError write(std::string_view bytes) override;
+  DosError flush() override { return failed_ ? DosError::DiskWrite : DosError::None; }
+  void bell() override { ++bells; }
+  void clear_screen() override { ++clears; }
+  // Writes fail once `bytes` have gone out.
+  void fail_after(std::size_t bytes) { limit_ = bytes; }
+
+  std::string out;
+  int bells = 0;
+  int clears = 0;
+
+ private:
+  std::optional<std::size_t> limit_;
+  bool failed_ = false;
+};
+
+class FakeClock final : public common::Clock {
+ public:
+  common::DosDate today() override { return date; }
+  common::DosTime now() override { return time; }
+  bool set_date(int year, int month, int day) override;
+  void set(int year, int month, int day) {
+    date = {static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+            static_cast<std::uint8_t>(common::day_of_week(year, month, day))};
+  }
+
+  common::DosDate date{1994, 1, 17, 1};
+  common::DosTime time{12, 0, 0, 0};
+  bool refuse_set = false;  // as without the right to set the clock
+};
+
+// Files in memory. Names are compared without regard to case and with \ and
+// / alike; directories are not modelled.
+class FakeFiles final : public common::Files {
+ public:
+  struct Node {
+    std::string name;
+    std::string bytes;
+    bool read_only = false;
+    common::DosDateTime stamp{};
+  };
+
+  void put(std::string_view name, std::string_view bytes);
+  bool has(std::string_view name) const;
+  // The bytes of a file; fails the test if it is missing.
+  const std::string& get(std::string_view name) const;
+  std::vector<std::string> names() const;
+  void set_read_only(std::string_view name) { node(name)->read_only = true; }
+  void set_stamp(std::string_view name, common::DosDateTime stamp) { node(name)->stamp = stamp; }
+
+  // Faults, named after their story.
+  void fail_open(std::string_view name, DosError e) { open_faults_[key(name)] = e; }
+  void fail_create(std::string_view name, DosError e) { create_faults_[key(name)] = e; }
+  // A read of `name` fails once `after` bytes of it have been read in all.
+  void fail_read(std::string_view name, DosError e, std::size_t after = 0) { read_faults_[key(name)] = {e, after}; }
+  // A write to `name` fails once the file has grown to `after` bytes (a full disk).
+  void fail_write(std::string_view name, DosError e, std::size_t after = 0) { write_faults_[key(name)] = {e, after}; }
+  void fail_close(std::string_view name, DosError e) { close_faults_[key(name)] = e; }
+  void fail_rename(std::string_view from, DosError e) { rename_faults_[key(from)] = e; }
+  void fail_erase(std::string_view name, DosError e) { erase_faults_[key(name)] = e; }
+  void limit_open_files(std::size_t n) { max_open_ = n; }
+
+  // Every call made, in order, as "open NAME", "create NAME", "rename A B", ...
+  std::vector<std::string> log;
+  std::size_t open_files = 0;
+
+  common::DosResult<common::FileHandle> open(std::string_view path, common::OpenMode mode) override;
+  common::DosResult<common::FileHandle> create(std::string_view path) override;
+  DosError rename(std::string_view from, std::string_view to) override;
+  DosError erase(std::string_view path) override;
+  common::DosResult<std::vector<common::DirEntry>> find(std::string_view directory, std::string_view pattern) override;
+  DosError link(std::string_view existing, std::string_view new_name) override;
+  DosError replace(std::string_view from, std::string_view to) override;
+
+  static std::string key(std::string_view name);
+
+ private:
+  friend class FakeFile;
+  struct Fault {
+    DosError error;
+    std::size_t after;
+  };
+  Node* node(std::string_view name);
+  const Node* node(std::string_view name) const;
+  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  std::map<std::string, DosError> open_faults_, create_faults_, close_faults_, rename_faults_, erase_faults_;
+  std::map<std::string, Fault> read_faults_, write_faults_;
+  std::optional<std::size_t> max_open_;
+};
+
+class FakeEnvironment final : public common::Environment {
+ public:
+  std::optional<std::string> get(std::string_view name) override;
+  std::string program_path() override { return path; }
+  std::map<std::string, std::string> vars;
+  std::string path = "/usr/bin/program";
+};
+
+class FakeInput final : public common::LineInput {
+ public:
+  std::optional<std::string> read_line(std::size_t limit) override;
+  std::vector<std::string> lines;  // what the user types, one entry per Enter
+  std::size_t next = 0;
+};
+
+class FakeShell final : public common::Shell {
+ public:
+  std::optional<int> run(std::string_view program, std::string_view tail) override {
+    runs.push_back(std::string(program) + " " + std::string(tail));
+    return exit_code;
+  }
+  std::vector<std::string> runs;
+  std::optional<int> exit_code = 0;
+};
+
+class FakeMemory final : public common::Memory {
+ public:
+  std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override;
+  bool may_grow(std::size_t bytes) override;
+  std::optional<std::size_t> budget;  // bytes still to be had; unlimited when empty
+};
+
+struct FakePlatform {
+  FakeConsole console;
+  FakeClock clock;
+  FakeFiles files;
+  FakeEnvironment environment;
+  FakeInput input;
+  FakeShell shell;
+  FakeMemory memory;
+  common::Platform platform{console, clock, files, environment, input, shell, memory};
+
+  // Runs a program through the run frame, as main() would.
+  int run(const common::Program& program, std::string_view tail) {
+    return common::run_frame(program, platform, common::CommandTail(std::string(tail)));
+  }
+};
+
+}  // namespace fake

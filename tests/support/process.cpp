@@ -1,0 +1,128 @@
+// End-to-end test support: a scratch directory and a run of a built program in it.
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+std::string program(std::string_view name) { return std::string(SYSOPKIT_BIN_DIR) + "/" + std::string(name); }
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "sysopkit-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Read-only test files may sit in read-only directories: give write back first.
+  for (auto& e : fs::recursive_directory_iterator(path_, ec))
+    if (e.is_directory(ec)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+void TempDir::write(std::string_view name, std::string_view bytes) const {
+  fs::path p = path_ / name;
+  fs::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::string TempDir::read(std::string_view name) const {
+  std::ifstream f(path_ / name, std::ios::binary);
+  if (!f) return "<missing " + std::string(name) + ">";
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool TempDir::exists(std::string_view name) const { return fs::exists(fs::symlink_status(path_ / name)); }
+
+std::vector<std::string> TempDir::names() const {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Outcome run(const std::string& exe, const Run& how) {
+  int out_pipe[2], err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  std::string input_path;
+  if (how.input) {
+    char tmpl[] = "/tmp/sysopkit-in-XXXXXX";
+    int fd = ::mkstemp(tmpl);
+    if (fd < 0 || ::write(fd, how.input->data(), how.input->size()) != static_cast<ssize_t>(how.input->size()))
+      throw std::runtime_error("stdin file");
+    ::close(fd);
+    input_path = tmpl;
+  }
+
+  std::vector<std::string> argv_s = how.prefix;
+  argv_s.push_back(exe);
+  argv_s.insert(argv_s.end(), how.args.begin(), how.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open(input_path.empty() ? "/dev/null" : input_path.c_str(), O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    if (!how.cwd.empty() && ::chdir(how.cwd.c_str()) != 0) ::_exit(126);
+    for (auto& [k, v] : how.env) ::setenv(k.c_str(), v.c_str(), 1);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+
+  Outcome result;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_count = 2;
+  char buf[65536];
+  while (open_count > 0) {
+    if (::poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!input_path.empty()) ::unlink(input_path.c_str());
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+bool have(std::string_view command) {
+  std::string cmd = "command -v " + std::string(command) + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+}  // namespace e2e
