@@ -8,5 +8,9 @@ function(sysopkit_program lib)
   target_link_libraries(${lib} PUBLIC sysopkit_common ${P_LIBS} PRIVATE sysopkit_warnings)
   add_executable(${P_EXE} main.cpp)
   target_link_libraries(${P_EXE} PRIVATE ${lib} sysopkit_platform sysopkit_warnings)
+  # FBB starts filters and services anew for every message and line: the C++
+  # run-time is linked in to save its load time. glibc stays shared, so that
+  # faketime can still stand in for the clock.
+  target_link_options(${P_EXE} PRIVATE -static-libstdc++ -static-libgcc)
   install(TARGETS ${P_EXE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

@@ -28,6 +28,14 @@ void show_help(common::Console& console) {
   for (auto line : texts::help) must(console.write_line(line), at_help);
 }
 
+// Whether `text`, upper-cased, is `key`; without building the upper-cased copy.
+bool equals_upper(std::string_view text, std::string_view key) {
+  if (text.size() != key.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (common::upper(text[i]) != key[i]) return false;
+  return true;
+}
+
 host::Verdict verdict_of(Status status) {
   switch (status) {
     case Status::Accept: return host::Verdict::Accept;
@@ -69,8 +77,7 @@ int run(common::Platform& os, const common::CommandTail& tail) {
     std::string_view user(line);
     user.remove_prefix(1);
     while (!user.empty() && user.front() == ' ') user.remove_prefix(1);
-    std::string key = common::upper(user);
-    if (key == source.view() || key == target.view()) status = status_of(line.front());
+    if (equals_upper(user, source) || equals_upper(user, target)) status = status_of(line.front());
   }
   must(reader.error(), at_read);
   must(config->close(), at_close);

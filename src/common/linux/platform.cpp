@@ -442,7 +442,9 @@ Platform& RealPlatform::platform() { return parts_->platform; }
 namespace common {
 
 int run_main(const Program& program, int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "");
+  // The locale only matters for showing CP437 on a terminal; loading it costs
+  // every filter run time that FBB waits for.
+  if (::isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
   // A closed pipe is a write error (101), not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   linux_host::RealPlatform real;
