@@ -222,3 +222,21 @@ TEST(PartgrabE2e, HelpOnAClosedOrBrokenOutputStillEndsWithZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample tree's EXTRACT.BAT, as the README shows it to sysops.
+TEST(PartgrabE2e, TheSampleExtractBatKeepsMessagesWithParts) {
+  e2e::TempDir dir;
+  fs::copy(fs::path(SYSOPKIT_SOURCE_DIR) / "examples/bbs", dir.path(), fs::copy_options::recursive);
+  fs::path system = dir / "FBB/SYSTEM";
+  auto r = e2e::run(exe, {{"../MAIL/M_4712.MES", "B", "N1CALL", "ALL", "4712"}, system});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_FALSE(fs::exists(system / "7PLUS"));
+  r = e2e::run(exe, {{"../MAIL/M_4717.MES", "B", "N0CALL", "7PLUS", "4717"}, system});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(dir.read("FBB/SYSTEM/7PLUS/M_4717.MES"), dir.read("FBB/MAIL/M_4717.MES"));
+  EXPECT_NE(dir.read("FBB/SYSTEM/7PLUS/EXTRACT.LOG").find(" M_4717.MES\n"), std::string::npos);
+}
+
+}  // namespace
