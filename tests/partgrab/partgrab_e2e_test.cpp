@@ -83,19 +83,20 @@ TEST(PartgrabE2e, ExtractBatIsFoundInAnyCaseAndRunEitherWay) {
 
 // A message file whose name would do harm if a shell ever read it.
 TEST(PartgrabE2e, TheMessageNameRunsNothingExtra) {
-  const char* names[] = {
+  const std::string names[] = {
       "m;touch${IFS}HARM",   "m&&touch${IFS}HARM", "m|touch${IFS}HARM", "$(touch${IFS}HARM)",
       "`touch${IFS}HARM`",   "m>HARM",             "m'\"x",             "*",
       "-c",                  "--help",             "$HOME",             "m$(echo)\x80\xff.mes",
+      std::string(200, 'n') + ".mes",  // past DOS's 126-character command tail, passed whole
   };
-  for (const char* name : names) {
+  for (const auto& name : names) {
     SCOPED_TRACE(name);
     e2e::TempDir dir;
     dir.write("EXTRACT.BAT", logging_script);
     dir.write(name, " go_7+.\r\n");
     auto r = e2e::run(exe, filter(dir, name));
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(runs_log(dir), "1:" + std::string(name) + "\n");
+    EXPECT_EQ(runs_log(dir), "1:" + name + "\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{std::min<std::string>("EXTRACT.BAT", name), std::max<std::string>("EXTRACT.BAT", name), "runs.log"}));
   }
 }
