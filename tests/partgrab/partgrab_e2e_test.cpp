@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,7 +98,9 @@ TEST(PartgrabE2e, TheMessageNameRunsNothingExtra) {
     auto r = e2e::run(exe, filter(dir, name));
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(runs_log(dir), "1:" + name + "\n");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{std::min<std::string>("EXTRACT.BAT", name), std::max<std::string>("EXTRACT.BAT", name), "runs.log"}));
+    std::vector<std::string> left{"EXTRACT.BAT", name, "runs.log"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(dir.names(), left) << "no other file was made";
   }
 }
 
@@ -124,6 +127,14 @@ TEST(PartgrabE2e, DosPathsAreResolvedAndPassedAsGiven) {
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(dir.read("filter/runs.log"), "1:C:\\FBB\\MAIL\\M_4711.MES\n");
+
+  // FBB on Linux names its temporary copy of the body by an absolute path.
+  fs::create_directories(dir / "var/binmail");
+  dir.write("var/binmail/temp.01", data("bulletin_five_parts.mes"));
+  std::string temp = (dir / "var/binmail/temp.01").string();
+  fs::remove(dir / "filter/runs.log");
+  EXPECT_EQ(e2e::run(exe, {{temp, "P", "N1USR", "N0SYS", "0"}, dir / "filter"}).code, 0);
+  EXPECT_EQ(dir.read("filter/runs.log"), "1:" + temp + "\n");
 }
 
 TEST(PartgrabE2e, ExitCodeZeroWhateverHappens) {
