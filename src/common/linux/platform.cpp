@@ -394,16 +394,28 @@ class RealShell final : public Shell {
     auto script = resolve(command, Purpose::Existing);
     if (!script) return std::nullopt;
 
+    // "./" keeps /bin/sh from looking for the script along the PATH.
+    if (script->find('/') == std::string::npos) script->insert(0, "./");
     std::string sh = "/bin/sh";
-    bool direct = ::access(script->c_str(), X_OK) == 0;
-    std::vector<char*> argv;
-    if (!direct) argv.push_back(sh.data());
-    argv.push_back(script->data());
+    std::vector<char*> argv{sh.data(), script->data()};
     if (argument) argv.push_back(argument->data());
     argv.push_back(nullptr);
+    // The script gets the default SIGPIPE, not the one that this program ignores.
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    ::sigemptyset(&defaults);
+    ::sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attr, &defaults);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const char* path = direct ? script->c_str() : sh.c_str();
-    if (::posix_spawn(&pid, path, nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+    int started = ENOEXEC;
+    if (::access(script->c_str(), X_OK) == 0)
+      started = ::posix_spawn(&pid, script->c_str(), nullptr, &attr, argv.data() + 1, environ);
+    // A script without a #! line cannot be run directly: /bin/sh runs it, as a shell would.
+    if (started == ENOEXEC) started = ::posix_spawn(&pid, sh.c_str(), nullptr, &attr, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attr);
+    if (started != 0) return std::nullopt;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
       if (errno != EINTR) return std::nullopt;

@@ -1,0 +1,23 @@
+# EXTRACT.BAT - run by PARTGRAB when a message holds a 7PLUS part (or a
+# 7PLUS error, correction or information file). It runs as a shell script,
+# in PARTGRAB's directory, with the message file's name as its only
+# argument, $1, exactly as FBB gave it. Always write "$1" in quotes.
+#
+# It keeps a copy of the message in the 7PLUS directory beside it and logs
+# it there; when a 7PLUS decoder is installed, the decoder takes the parts
+# out of the copy and decodes every set that is complete.
+store=7PLUS
+name=$(basename -- "$1")
+mkdir -p "$store" || exit 0
+cp -- "$1" "$store/$name" || exit 0
+printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M')" "$name" >> "$store/EXTRACT.LOG"
+
+if command -v 7plus >/dev/null 2>&1; then
+  cd "$store" || exit 0
+  # -x takes the 7PLUS parts out of a text file; then try each set's first part.
+  7plus -x "$name" </dev/null >/dev/null 2>&1
+  for first in *.p01 *.7pl; do
+    [ -f "$first" ] && 7plus "$first" </dev/null >/dev/null 2>&1
+  done
+fi
+exit 0

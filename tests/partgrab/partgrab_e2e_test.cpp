@@ -1,0 +1,254 @@
+// PARTGRAB as FBB starts it: the built program, a real EXTRACT.BAT and real 7PLUS messages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string exe = e2e::program("partgrab");
+
+std::string data(std::string_view name) {
+  std::ifstream in(fs::path(SYSOPKIT_SOURCE_DIR) / "tests/partgrab/data" / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Notes each run as "<number of arguments>:<first argument>".
+constexpr const char* logging_script = "printf '%s:%s\\n' \"$#\" \"$1\" >> runs.log\n";
+
+// FBB's words for a filter: FILE TYPE SENDER RECIPIENT NUMBER.
+e2e::Run filter(const e2e::TempDir& dir, std::string file) {
+  return e2e::Run({std::move(file), "B", "N0CALL", "ALL", "0"}, dir.path());
+}
+
+std::string runs_log(const e2e::TempDir& dir) { return dir.exists("runs.log") ? dir.read("runs.log") : ""; }
+
+TEST(PartgrabE2e, RealMessagesStartExtractOnceOrNever) {
+  struct Case {
+    const char* file;
+    bool marker;
+  };
+  const Case cases[] = {
+      {"bulletin_part_line21.mes", true},   {"bulletin_part_line21.lf.mes", true},
+      {"bulletin_five_parts.mes", true},    {"personal_err_report.mes", true},
+      {"manypart.p01", true},               {"manypart.err", true},
+      {"bulletin_no_marker.mes", false},    {"bulletin_go_mid_line.mes", false},
+      {"bulletin_near_miss.mes", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    e2e::TempDir dir;
+    dir.write("EXTRACT.BAT", logging_script);
+    dir.write(c.file, data(c.file));
+    auto r = e2e::run(exe, filter(dir, c.file));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(runs_log(dir), c.marker ? "1:" + std::string(c.file) + "\n" : "");
+  }
+}
+
+TEST(PartgrabE2e, ExtractBatIsFoundInAnyCaseAndRunEitherWay) {
+  struct Case {
+    const char* name;
+    const char* script;
+    fs::perms mode;
+  };
+  const auto plain = fs::perms::owner_read | fs::perms::owner_write;
+  const auto exec = plain | fs::perms::owner_exec;
+  const Case cases[] = {
+      {"EXTRACT.BAT", logging_script, plain},
+      {"extract.bat", logging_script, plain},
+      {"Extract.Bat", logging_script, exec},                        // executable, no #! line
+      {"extract.bat", "#!/bin/sh\nprintf '%s:%s\\n' \"$#\" \"$1\" >> runs.log\n", exec},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    dir.write(c.name, c.script);
+    fs::permissions(dir / c.name, c.mode);
+    dir.write("m_1.mes", " go_7+.\r\n");
+    auto r = e2e::run(exe, filter(dir, "m_1.mes"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(runs_log(dir), "1:m_1.mes\n");
+  }
+}
+
+// A message file whose name would do harm if a shell ever read it.
+TEST(PartgrabE2e, TheMessageNameRunsNothingExtra) {
+  const std::string names[] = {
+      "m;touch${IFS}HARM",   "m&&touch${IFS}HARM", "m|touch${IFS}HARM", "$(touch${IFS}HARM)",
+      "`touch${IFS}HARM`",   "m>HARM",             "m'\"x",             "*",
+      "-c",                  "--help",             "$HOME",             "m$(echo)\x80\xff.mes",
+      std::string(200, 'n') + ".mes",  // past DOS's 126-character command tail, passed whole
+  };
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    e2e::TempDir dir;
+    dir.write("EXTRACT.BAT", logging_script);
+    dir.write(name, " go_7+.\r\n");
+    auto r = e2e::run(exe, filter(dir, name));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(runs_log(dir), "1:" + name + "\n");
+    std::vector<std::string> left{"EXTRACT.BAT", name, "runs.log"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(dir.names(), left) << "no other file was made";
+  }
+}
+
+TEST(PartgrabE2e, BlanksSplitTheWordsAndRunNothingExtra) {
+  // Words split at blanks, as on DOS: the first word is the message file.
+  e2e::TempDir dir;
+  dir.write("EXTRACT.BAT", logging_script);
+  dir.write("m", " go_7+.\r\n");
+  auto r = e2e::run(exe, {{"m ; touch HARM", "$(touch HARM)"}, dir.path()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(runs_log(dir), "1:m\n");
+  EXPECT_FALSE(dir.exists("HARM"));
+}
+
+TEST(PartgrabE2e, DosPathsAreResolvedAndPassedAsGiven) {
+  e2e::TempDir dir;
+  fs::create_directories(dir / "fbb/mail");
+  dir.write("fbb/mail/m_4711.mes", data("bulletin_part_line21.mes"));
+  fs::create_directory(dir / "filter");
+  std::ofstream(dir / "filter/EXTRACT.BAT") << logging_script;
+  e2e::Run how = filter(dir, "C:\\FBB\\MAIL\\M_4711.MES");
+  how.cwd = dir / "filter";
+  how.env["SYSOPKIT_DRIVE_C"] = dir.path().string();
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(dir.read("filter/runs.log"), "1:C:\\FBB\\MAIL\\M_4711.MES\n");
+
+  // FBB on Linux names its temporary copy of the body by an absolute path.
+  fs::create_directories(dir / "var/binmail");
+  dir.write("var/binmail/temp.01", data("bulletin_five_parts.mes"));
+  std::string temp = (dir / "var/binmail/temp.01").string();
+  fs::remove(dir / "filter/runs.log");
+  EXPECT_EQ(e2e::run(exe, {{temp, "P", "N1USR", "N0SYS", "0"}, dir / "filter"}).code, 0);
+  EXPECT_EQ(dir.read("filter/runs.log"), "1:" + temp + "\n");
+}
+
+TEST(PartgrabE2e, ExitCodeZeroWhateverHappens) {
+  struct Case {
+    const char* name;
+    const char* script;  // nullptr: no EXTRACT.BAT
+    const char* message_file;
+    bool make_message;
+  };
+  const Case cases[] = {
+      {"EXTRACT.BAT missing", nullptr, "m.mes", true},
+      {"EXTRACT.BAT fails", "exit 7\n", "m.mes", true},
+      {"EXTRACT.BAT killed", "kill -9 $$\n", "m.mes", true},
+      {"EXTRACT.BAT is not a script", "\x7f" "ELF\x01\x01garbage(\n", "m.mes", true},
+      {"message missing", logging_script, "nosuch.mes", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    if (c.script) dir.write("EXTRACT.BAT", c.script);
+    if (c.make_message) dir.write(c.message_file, " go_7+.\r\n");
+    auto r = e2e::run(exe, filter(dir, c.message_file));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(runs_log(dir), "");
+  }
+
+  // A directory where the message should be: nothing started.
+  e2e::TempDir dir;
+  dir.write("EXTRACT.BAT", logging_script);
+  fs::create_directory(dir / "m.mes");
+  EXPECT_EQ(e2e::run(exe, filter(dir, "m.mes")).code, 0);
+  EXPECT_EQ(runs_log(dir), "");
+}
+
+TEST(PartgrabE2e, UnreadableMessageStartsNothing) {
+  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  e2e::TempDir dir;
+  dir.write("EXTRACT.BAT", logging_script);
+  dir.write("m.mes", " go_7+.\r\n");
+  fs::permissions(dir / "m.mes", fs::perms::none);
+  e2e::Run how = filter(dir, "m.mes");
+  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(runs_log(dir), "");
+}
+
+TEST(PartgrabE2e, WaitsForExtractWithTheDefaultSignals) {
+  e2e::TempDir dir;
+  // SIGPIPE (bit 0x1000 of SigIgn) must not reach the script ignored.
+  dir.write("EXTRACT.BAT",
+            "sleep 0.3\n"
+            "sed -n 's/^SigIgn:\\t//p' /proc/$$/status > ignored\n"
+            "echo done > runs.log\n");
+  dir.write("m.mes", " go_7+.\r\n");
+  auto r = e2e::run(exe, filter(dir, "m.mes"));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(runs_log(dir), "done\n") << "PARTGRAB ended before EXTRACT.BAT";
+  unsigned long long ignored = std::stoull(dir.read("ignored"), nullptr, 16);
+  EXPECT_EQ(ignored & 0x1000, 0u);
+}
+
+TEST(PartgrabE2e, HelpShowsTheProgramsOwnPath) {
+  e2e::TempDir dir;
+  auto r = e2e::run(exe, {{}, dir.path()});
+  EXPECT_EQ(r.code, 0);
+  std::string expected =
+      "PARTGRAB v1.00 - 7+ message extracter for FBB\r\n"
+      "Looks for 7+ file parts in a message and hands the message to the\r\n"
+      "sysop's batch file EXTRACT.BAT.\r\n"
+      "\r\n"
+      "Syntax:  " + fs::canonical(exe).string() + " file comment\r\n"
+      "\r\n"
+      "  where  file     is the required file specification,\r\n"
+      "    and  comment  is any additional text on the line.\r\n"
+      "\r\n"
+      "This program is a  message filter,  designed to be used with the MERAK BBS\r\n"
+      "system,  which searches the specified  message for any 7+ style file parts\r\n"
+      "and,  if any are found,  calls an external batch file,  .\\EXTRACT.BAT,  to\r\n"
+      "extract them.  It also extracts any and all associated information,  error\r\n"
+      "or correction files.\r\n"
+      "\r\n"
+      "It needs only one parameter,  which is the  specification of the file that\r\n"
+      "contains the specified message.  Any additional parameters are ignored.\r\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(PartgrabE2e, HelpOnAClosedOrBrokenOutputStillEndsWithZero) {
+  e2e::TempDir dir;
+  e2e::Run closed{{}, dir.path()};
+  closed.prefix = {"sh", "-c", "exec \"$0\" >&-"};
+  EXPECT_EQ(e2e::run(exe, closed).code, 0);
+  e2e::Run broken{{}, dir.path()};
+  broken.prefix = {"bash", "-c", "\"$0\" | true; exit ${PIPESTATUS[0]}"};
+  EXPECT_EQ(e2e::run(exe, broken).code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample tree's EXTRACT.BAT, as the README shows it to sysops.
+TEST(PartgrabE2e, TheSampleExtractBatKeepsMessagesWithParts) {
+  e2e::TempDir dir;
+  fs::copy(fs::path(SYSOPKIT_SOURCE_DIR) / "examples/bbs", dir.path(), fs::copy_options::recursive);
+  fs::path system = dir / "FBB/SYSTEM";
+  auto r = e2e::run(exe, {{"../MAIL/M_4712.MES", "B", "N1CALL", "ALL", "4712"}, system});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_FALSE(fs::exists(system / "7PLUS"));
+  r = e2e::run(exe, {{"../MAIL/M_4717.MES", "B", "N0CALL", "7PLUS", "4717"}, system});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(dir.read("FBB/SYSTEM/7PLUS/M_4717.MES"), dir.read("FBB/MAIL/M_4717.MES"));
+  EXPECT_NE(dir.read("FBB/SYSTEM/7PLUS/EXTRACT.LOG").find(" M_4717.MES\n"), std::string::npos);
+}
+
+}  // namespace
