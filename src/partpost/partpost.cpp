@@ -6,6 +6,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/run_frame.h"
 #include "partpost/texts.h"
@@ -86,6 +88,47 @@ class WorkArea {
   std::unique_ptr<std::byte[]> block_;
 };
 
+// Opens part files by the names their directory gives them. Names are matched
+// without regard to case, and on Linux that means a scan of the directory for
+// every open whose spelling differs (".P01" against the encoder's ".p01"):
+// up to 510 scans of a directory of 255 parts. One listing serves them all;
+// an exact spelling still wins, and a name not listed is opened as given.
+class PartFiles {
+ public:
+  PartFiles(common::Files& files, std::string_view typed) : files_(files), directory_(directory_of(typed)) {
+    auto listing = files_.find(directory_.empty() ? std::string_view(".") : std::string_view(directory_), "*");
+    if (!listing) return;
+    // The listing comes in byte order: the first spelling of a name is the one to use.
+    for (auto& entry : listing.value()) {
+      by_upper_.try_emplace(common::upper(entry.name), entry.name);
+      exact_.insert(std::move(entry.name));
+    }
+  }
+
+  common::DosResult<common::FileHandle> open(std::string_view part_file) {
+    std::string base(part_file.substr(directory_.size()));
+    if (!exact_.contains(base)) {
+      auto spelled = by_upper_.find(common::upper(base));
+      if (spelled != by_upper_.end()) return files_.open(directory_ + spelled->second, common::OpenMode::Read);
+    }
+    return files_.open(part_file, common::OpenMode::Read);
+  }
+
+ private:
+  // What the typed name holds before the file's own name: directories, or a drive.
+  static std::string directory_of(std::string_view typed) {
+    std::size_t cut = typed.find_last_of("/\\");
+    if (cut != std::string_view::npos) return std::string(typed.substr(0, cut + 1));
+    if (typed.size() >= 2 && typed[1] == ':') return std::string(typed.substr(0, 2));
+    return {};
+  }
+
+  common::Files& files_;
+  std::string directory_;
+  std::unordered_set<std::string> exact_;
+  std::unordered_map<std::string, std::string> by_upper_;
+};
+
 // Puts `text` into `into` at `at`; gives the position behind it.
 std::size_t put(std::span<char> into, std::size_t at, std::string_view text) {
   std::memcpy(into.data() + at, text.data(), text.size());
@@ -131,11 +174,11 @@ int fail(common::Console& console, std::string_view text) {
 }
 
 // Counts the parts from 01 up; the first that cannot be opened ends the count.
-void count_parts(common::Files& files, WorkArea& area) {
+void count_parts(PartFiles& files, WorkArea& area) {
   area.set_number({'0', '1'});
   area.set_part_count(0);
   while (area.part_count() < texts::max_parts) {
-    auto part = files.open(area.part_file(), common::OpenMode::Read);
+    auto part = files.open(area.part_file());
     if (!part) break;
     (void)part.value()->close();
     area.set_highest(area.number());
@@ -145,7 +188,7 @@ void count_parts(common::Files& files, WorkArea& area) {
 }
 
 // Writes one message for each part behind the header; false on any file failure.
-bool write_parts(common::Files& files, WorkArea& area, std::size_t header_length, common::File& out) {
+bool write_parts(PartFiles& files, WorkArea& area, std::size_t header_length, common::File& out) {
   auto message = area.message();
   PartNumber part = {'0', '0'};
   const PartNumber highest = area.highest();
@@ -158,7 +201,7 @@ bool write_parts(common::Files& files, WorkArea& area, std::size_t header_length
     end = put(message, end, "\r\n");
 
     area.set_number(part);
-    auto file = files.open(area.part_file(), common::OpenMode::Read);
+    auto file = files.open(area.part_file());
     if (!file) return false;
     auto got = file.value()->read(std::as_writable_bytes(message.subspan(end, texts::part_limit)));
     if (!got) return false;
@@ -200,9 +243,11 @@ int run(common::Platform& os, const common::CommandTail&) {
 
   const std::string credit = restore_credit();
   show_title(os.console, credit);
-  area.set_name(ask(os, texts::name_prompt, texts::name_limit));
+  const std::string typed = ask(os, texts::name_prompt, texts::name_limit);
+  area.set_name(typed);
+  PartFiles parts(os.files, std::string_view(typed).substr(0, texts::name_limit));
 
-  count_parts(os.files, area);
+  count_parts(parts, area);
   if (area.part_count() == 0) return fail(os.console, texts::not_found);
 
   const std::string_view send_command =
@@ -223,7 +268,7 @@ int run(common::Platform& os, const common::CommandTail&) {
   header_length = put(message, header_length, " ");
 
   // On a failure 7P.DAT keeps the messages written so far.
-  if (!write_parts(os.files, area, header_length, *out.value())) return fail(os.console, texts::disk_error);
+  if (!write_parts(parts, area, header_length, *out.value())) return fail(os.console, texts::disk_error);
   if (failed(out.value()->close())) return fail(os.console, texts::disk_error);
   return texts::exit_done;
 }

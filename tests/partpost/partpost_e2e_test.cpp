@@ -88,18 +88,53 @@ TEST(PartpostE2e, RealPartSetsByTheirUpperCaseName) {
 }
 
 TEST(PartpostE2e, PartsFromAnotherDriveAnd7PDatInTheCurrentDirectory) {
+  for (const char* typed : {"C:\\FBB\\7PLUS\\MEDIUM", "c:/fbb/7plus/Medium", "../c/FBB/7plus/medium"}) {
+    SCOPED_TRACE(typed);
+    e2e::TempDir dir;
+    copy_set(dir, "three", "c/fbb/7plus");
+    fs::create_directory(dir / "work");
+    dir.write("work/7p.dat", "an older run");
+    e2e::Run how{{}, dir / "work"};
+    how.env = {{"SYSOPKIT_DRIVE_C", (dir / "c").string()}};
+    how.input = std::string(typed) + "\nS\nT\n";
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, all_prompts);
+    EXPECT_EQ(dir.read("work/7p.dat"), expected_dat(data / "three", "medium", 3, "S", "T"));
+    EXPECT_FALSE(dir.exists("c/fbb/7plus/7P.DAT"));
+  }
+}
+
+TEST(PartpostE2e, EachPartAsItsDirectorySpellsIt) {
   e2e::TempDir dir;
-  copy_set(dir, "three", "c/fbb/7plus");
-  fs::create_directory(dir / "work");
-  dir.write("work/7p.dat", "an older run");
-  e2e::Run how{{}, dir / "work"};
-  how.env = {{"SYSOPKIT_DRIVE_C", (dir / "c").string()}};
-  how.input = "C:\\FBB\\7PLUS\\MEDIUM\nS\nT\n";
-  auto r = e2e::run(exe, how);
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, all_prompts);
-  EXPECT_EQ(dir.read("work/7p.dat"), expected_dat(data / "three", "medium", 3, "S", "T"));
-  EXPECT_FALSE(dir.exists("c/fbb/7plus/7P.DAT"));
+  dir.write("medium.p01", "lower 1\n");
+  dir.write("medium.P01", "exact 1\n");  // an exact spelling wins, else the first in byte order
+  dir.write("MEDIUM.P01", "upper 1\n");
+  dir.write("Medium.P02", "mixed 2\n");
+  dir.write("medium.p02", "lower 2\n");
+  dir.write("MeDiUm.p03", "odd 3\n");
+  struct Case {
+    const char* typed;
+    std::string parts;
+  };
+  const Case cases[] = {
+      {"medium", "exact 1\n|mixed 2\n|odd 3\n|"},
+      {"MEDIUM", "upper 1\n|mixed 2\n|odd 3\n|"},
+      {"Medium", "upper 1\n|mixed 2\n|odd 3\n|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    e2e::Run how{{}, dir.path()};
+    how.input = std::string(c.typed) + "\nS\nT\n";
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 0);
+    std::string got, dat = dir.read("7P.DAT");
+    for (std::size_t at = 0; (at = dat.find("/P03\r\n", at)) != std::string::npos;) {
+      at += 6;
+      got += dat.substr(at, dat.find('\n', at) + 1 - at) + "|";
+    }
+    EXPECT_EQ(got, c.parts);
+  }
 }
 
 TEST(PartpostE2e, NamesThatFindNoSet) {
