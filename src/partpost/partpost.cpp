@@ -250,9 +250,10 @@ int run(common::Platform& os, const common::CommandTail&) {
   count_parts(parts, area);
   if (area.part_count() == 0) return fail(os.console, texts::not_found);
 
-  const std::string_view send_command =
-      area.keep(at::send_command, texts::send_command_limit, ask(os, texts::send_command_prompt, texts::send_command_limit));
-  const std::string_view title = area.keep(at::title, texts::title_limit, ask(os, texts::title_prompt, texts::title_limit));
+  const std::string_view send_command = area.keep(at::send_command, texts::send_command_limit,
+                                                  ask(os, texts::send_command_prompt, texts::send_command_limit));
+  const std::string_view title =
+      area.keep(at::title, texts::title_limit, ask(os, texts::title_prompt, texts::title_limit));
   must(os.console.write("\r\n"), at_prompt);
   say(os.console, texts::processing, at_prompt);
   must(os.console.flush(), at_prompt);

@@ -120,7 +120,9 @@ TEST(Partpost, AnswersAreUsedAsTypedWithinTheirLimits) {
   };
   const Case cases[] = {
       {"empty send command and title", {"FILE", "", ""}, "\r\n P01/P01\r\n"},
-      {"blanks and bytes kept", {"FILE", " sb ALL @ EU < ME ", "\xB0 t\xE9st "}, " sb ALL @ EU < ME \r\n\xB0 t\xE9st  P01/P01\r\n"},
+      {"blanks and bytes kept",
+       {"FILE", " sb ALL @ EU < ME ", "\xB0 t\xE9st "},
+       " sb ALL @ EU < ME \r\n\xB0 t\xE9st  P01/P01\r\n"},
       {"send command cut at 75, title at 68",
        {"FILE", std::string(75, 's') + "S", std::string(68, 't') + "T"},
        std::string(75, 's') + "\r\n" + std::string(68, 't') + " P01/P01\r\n"},
@@ -216,7 +218,9 @@ TEST(Partpost, DiskAccessErrorsKeepTheMessagesWrittenBefore) {
   };
   const Case cases[] = {
       {"7P.DAT cannot be created", [](auto& fs) { fs.fail_create("7P.DAT", DosError::AccessDenied); }, "old"},
-      {"part 01 unreadable: 7P.DAT already replaced", [](auto& fs) { fs.fail_read("FILE.P01", DosError::DiskRead); }, ""},
+      {"part 01 unreadable: 7P.DAT already replaced",
+       [](auto& fs) { fs.fail_read("FILE.P01", DosError::DiskRead); },
+       ""},
       {"part 02 unreadable", [](auto& fs) { fs.fail_read("FILE.P02", DosError::DiskRead); }, first},
       {"part 02 cannot be closed", [](auto& fs) { fs.fail_close("FILE.P02", DosError::FileNotOpen); }, first},
       {"disk full in message 2",
