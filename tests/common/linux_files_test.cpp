@@ -72,6 +72,11 @@ TEST_F(LinuxFiles, ErrorNumbers) {
       {"", DosError::FileNotFound},
       {"Q:\\x.txt", DosError::PathNotFound},  // an unmapped drive
   };
+  // A zero byte inside a name must not open the file named by what precedes it.
+  using namespace std::string_view_literals;
+  EXPECT_EQ(files().open("file\0.P01"sv, OpenMode::Read).error(), DosError::FileNotFound);
+  EXPECT_EQ(files().create("file\0.new"sv).error(), DosError::FileNotFound);
+  EXPECT_EQ(content("file"), "x");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(files().open(c.path, OpenMode::Read).error(), c.error);

@@ -90,6 +90,8 @@ std::string new_name_case(const std::string& dir, std::string_view name) {
 
 DosResult<std::string> resolve(std::string_view path, Purpose purpose) {
   if (path.empty()) return DosError::FileNotFound;
+  // No host name holds a zero byte; the system would take the name as ending there.
+  if (path.find('\0') != std::string_view::npos) return DosError::FileNotFound;
   std::string base;
   if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
     std::string var = "SYSOPKIT_DRIVE_";

@@ -81,6 +81,8 @@ class RealConsole final : public Console {
     if (failed(error_)) return error_;
     if (buffer_.empty()) return DosError::None;
     error_ = to_utf8_ != nullptr ? write_utf8() : write_all(STDOUT_FILENO, buffer_.data(), buffer_.size());
+    // Any failure to write standard output, a closed one included, is a write error.
+    if (failed(error_)) error_ = DosError::DiskWrite;
     buffer_.clear();
     return error_;
   }

@@ -1,0 +1,5 @@
+// PARTPOST's entry point: the real platform around run().
+#include "common/run_frame.h"
+#include "partpost/partpost.h"
+
+int main(int argc, char** argv) { return common::run_main(partpost::run, argc, argv); }

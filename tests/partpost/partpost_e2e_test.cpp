@@ -1,0 +1,222 @@
+// PARTPOST as the sysop runs it: the built program over real 7PLUS part sets.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string exe = e2e::program("partpost");
+const fs::path data = fs::path(SYSOPKIT_SOURCE_DIR) / "tests/partpost/data";
+
+std::string box_line(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3\r\n"; }
+
+const std::string title_box = "\r\n"
+                              "\xDA" + std::string(34, '\xC4') + "\xBF\r\n" +
+                              box_line("       PARTPOST for DieBox        ") +
+                              box_line("       7 PLUS SEND PROGRAM        ") +
+                              box_line(" Made by the sysopkit developers  ") +
+                              box_line("See PARTPOST.DOC for more details ") +
+                              "\xC0" + std::string(34, '\xC4') + "\xD9\r\n";
+const std::string name_prompt = "\r\nEnter the 7PLUS files name whithout extension:\r\n";
+const std::string all_prompts = title_box + name_prompt +
+                                "\r\nEnter the send command of the 7PLUS files:\r\n"
+                                "\r\nEnter the title of the messages:\r\n"
+                                "\r\n\r\nProcessing...\r\n";
+const std::string not_found = title_box + name_prompt + "\r\n7PLUS files not found\r\n";
+const std::string disk_error = all_prompts + "\r\nDisk access error\r\n";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The real encoder's files, under their own (lower-case) names.
+void copy_set(const e2e::TempDir& dir, std::string_view set, std::string_view into = "") {
+  for (const auto& e : fs::directory_iterator(data / set))
+    dir.write((fs::path(into) / e.path().filename()).string(), slurp(e.path()));
+}
+
+// 7P.DAT as it must be: parts name.p01 .. name.pNN (lower-case hex, as 7PLUS names them).
+std::string expected_dat(const fs::path& set, std::string_view name, int count, std::string_view send,
+                         std::string_view title) {
+  std::string out;
+  char number[16];
+  for (int n = 1; n <= count; ++n) {
+    std::snprintf(number, sizeof number, "%02x", n);
+    std::string part = slurp(set / (std::string(name) + ".p" + number));
+    EXPECT_FALSE(part.empty());
+    char line[32];
+    std::snprintf(line, sizeof line, " P%02X/P%02X\r\n", n, count);
+    out += std::string(send) + "\r\n" + std::string(title) + line + part + "\r\n***END\r\n";
+  }
+  return out;
+}
+
+TEST(PartpostE2e, RealPartSetsByTheirUpperCaseName) {
+  struct Case {
+    const char* set;
+    const char* name;  // the encoder's name on disk
+    const char* typed;
+    int count;
+  };
+  const Case cases[] = {
+      {"three", "medium", "MEDIUM", 3},
+      {"three-crlf", "medium", "medium", 3},
+      {"many", "manypart", "MANYPART", 18},  // p0a .. p0f, p10 .. p12 on disk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    e2e::TempDir dir;
+    copy_set(dir, c.set);
+    e2e::Run how{{}, dir.path()};
+    how.input = std::string(c.typed) + "\r\nsp 7PLUS @ WW\r\n" + c.name + ".bin 7PLUS\r\n";
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, all_prompts);
+    EXPECT_EQ(dir.read("7P.DAT"),
+              expected_dat(data / c.set, c.name, c.count, "sp 7PLUS @ WW", std::string(c.name) + ".bin 7PLUS"));
+  }
+}
+
+TEST(PartpostE2e, PartsFromAnotherDriveAnd7PDatInTheCurrentDirectory) {
+  for (const char* typed : {"C:\\FBB\\7PLUS\\MEDIUM", "c:/fbb/7plus/Medium", "../c/FBB/7plus/medium"}) {
+    SCOPED_TRACE(typed);
+    e2e::TempDir dir;
+    copy_set(dir, "three", "c/fbb/7plus");
+    fs::create_directory(dir / "work");
+    dir.write("work/7p.dat", "an older run");
+    e2e::Run how{{}, dir / "work"};
+    how.env = {{"SYSOPKIT_DRIVE_C", (dir / "c").string()}};
+    how.input = std::string(typed) + "\nS\nT\n";
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, all_prompts);
+    EXPECT_EQ(dir.read("work/7p.dat"), expected_dat(data / "three", "medium", 3, "S", "T"));
+    EXPECT_FALSE(dir.exists("c/fbb/7plus/7P.DAT"));
+  }
+}
+
+TEST(PartpostE2e, EachPartAsItsDirectorySpellsIt) {
+  e2e::TempDir dir;
+  dir.write("medium.p01", "lower 1\n");
+  dir.write("medium.P01", "exact 1\n");  // an exact spelling wins, else the first in byte order
+  dir.write("MEDIUM.P01", "upper 1\n");
+  dir.write("Medium.P02", "mixed 2\n");
+  dir.write("medium.p02", "lower 2\n");
+  dir.write("MeDiUm.p03", "odd 3\n");
+  struct Case {
+    const char* typed;
+    std::string parts;
+  };
+  const Case cases[] = {
+      {"medium", "exact 1\n|mixed 2\n|odd 3\n|"},
+      {"MEDIUM", "upper 1\n|mixed 2\n|odd 3\n|"},
+      {"Medium", "upper 1\n|mixed 2\n|odd 3\n|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    e2e::Run how{{}, dir.path()};
+    how.input = std::string(c.typed) + "\nS\nT\n";
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 0);
+    std::string got, dat = dir.read("7P.DAT");
+    for (std::size_t at = 0; (at = dat.find("/P03\r\n", at)) != std::string::npos;) {
+      at += 6;
+      got += dat.substr(at, dat.find('\n', at) + 1 - at) + "|";
+    }
+    EXPECT_EQ(got, c.parts);
+  }
+}
+
+TEST(PartpostE2e, NamesThatFindNoSet) {
+  const std::string odd[] = {
+      std::string("medium\0x", 8),  // must not find a file "medium"
+      "$(touch made) `touch made`; touch made",
+      std::string(10'000, 'M'),
+      "medium.p01",
+      "",
+  };
+  for (const auto& name : odd) {
+    SCOPED_TRACE(name.substr(0, 40));
+    e2e::TempDir dir;
+    copy_set(dir, "three");
+    dir.write("medium", "not a part");
+    e2e::Run how{{}, dir.path()};
+    how.input = name + "\nS\nT\n";
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, not_found);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"medium", "medium.p01", "medium.p02", "medium.p03"}));
+  }
+
+  e2e::TempDir dir;  // no input at all
+  auto r = e2e::run(exe, {{}, dir.path()});
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.out, not_found);
+}
+
+TEST(PartpostE2e, PartsThatCannotBeOpened) {
+  e2e::TempDir dir;
+  copy_set(dir, "three");
+  fs::remove(dir / "medium.p02");
+  fs::create_directory(dir / "MEDIUM.P02");  // a directory ends the set like a missing part
+  e2e::Run how{{}, dir.path()};
+  how.input = "MEDIUM\nS\nT\n";
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(dir.read("7P.DAT"), expected_dat(data / "three", "medium", 1, "S", "T"));
+
+  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  fs::remove(dir / "7P.DAT");
+  fs::permissions(dir / "medium.p01", fs::perms::none);
+  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.out, not_found);
+  EXPECT_FALSE(dir.exists("7P.DAT"));
+}
+
+TEST(PartpostE2e, SevenPDatThatCannotBeWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(const e2e::TempDir&)> make;
+  };
+  const Case cases[] = {
+      {"a directory", [](const e2e::TempDir& d) { fs::create_directory(d / "7P.DAT"); }},
+      {"a full disk", [](const e2e::TempDir& d) { fs::create_symlink("/dev/full", d / "7P.DAT"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    copy_set(dir, "three");
+    c.make(dir);
+    e2e::Run how{{}, dir.path()};
+    how.input = "MEDIUM\nS\nT\n";
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, disk_error);
+  }
+}
+
+TEST(PartpostE2e, AClosedStandardOutputLeaves7PDatAlone) {
+  e2e::TempDir dir;
+  copy_set(dir, "three");
+  dir.write("7P.DAT", "kept");
+  e2e::Run how{{}, dir.path()};
+  how.input = "MEDIUM\nS\nT\n";
+  how.prefix = {"sh", "-c", "exec \"$0\" >&-"};
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(dir.read("7P.DAT"), "kept");
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// PARTPOST in process: the title box, the questions, the part count, 7P.DAT and every failure.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "partpost/partpost.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using common::DosError;
+
+std::string box_line(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3\r\n"; }
+
+const std::string title_box = "\r\n"
+                              "\xDA" + std::string(34, '\xC4') + "\xBF\r\n" +
+                              box_line("       PARTPOST for DieBox        ") +
+                              box_line("       7 PLUS SEND PROGRAM        ") +
+                              box_line(" Made by the sysopkit developers  ") +
+                              box_line("See PARTPOST.DOC for more details ") +
+                              "\xC0" + std::string(34, '\xC4') + "\xD9\r\n";
+const std::string name_prompt = "\r\nEnter the 7PLUS files name whithout extension:\r\n";
+const std::string all_prompts = title_box + name_prompt +
+                                "\r\nEnter the send command of the 7PLUS files:\r\n"
+                                "\r\nEnter the title of the messages:\r\n"
+                                "\r\n\r\nProcessing...\r\n";
+
+std::string hex(int n) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%02X", n);
+  return s;
+}
+
+std::string message(std::string_view send, std::string_view title, int part, int highest, std::string_view content) {
+  return std::string(send) + "\r\n" + std::string(title) + " P" + hex(part) + "/P" + hex(highest) + "\r\n" +
+         std::string(content) + "\r\n***END\r\n";
+}
+
+std::string content_of(int part) { return "part " + hex(part) + " of the set\n"; }
+
+// Parts FILE.P01 to FILE.Pnn, each with content_of(n).
+void put_parts(fake::FakeFiles& fs, int count, std::string_view name = "FILE") {
+  for (int n = 1; n <= count; ++n) fs.put(std::string(name) + ".P" + hex(n), content_of(n));
+}
+
+int run(fake::FakePlatform& os, std::vector<std::string> answers) {
+  os.input.lines = std::move(answers);
+  return os.run(partpost::run, "");
+}
+
+TEST(Partpost, ThreePartsGiveThreeMessages) {
+  fake::FakePlatform os;
+  put_parts(os.files, 3);
+  os.files.put("7P.DAT", "an older run");
+  EXPECT_EQ(run(os, {"FILE", "SP 7PLUS @ WW", "medium.bin"}), 0);
+  EXPECT_EQ(os.console.out, all_prompts);
+  EXPECT_EQ(os.files.get("7P.DAT"), message("SP 7PLUS @ WW", "medium.bin", 1, 3, content_of(1)) +
+                                        message("SP 7PLUS @ WW", "medium.bin", 2, 3, content_of(2)) +
+                                        message("SP 7PLUS @ WW", "medium.bin", 3, 3, content_of(3)));
+}
+
+TEST(Partpost, PartsAreCountedInUpperCaseHexFrom01WithoutGaps) {
+  struct Case {
+    const char* name;
+    std::vector<int> on_disk;
+    int expected_count;
+  };
+  std::vector<int> all_256;
+  for (int n = 0; n <= 255; ++n) all_256.push_back(n);  // P00 too: what FF wraps to
+  const Case cases[] = {
+      {"a single part", {1}, 1},
+      {"09 0A 0F 10 11", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 17},
+      {"a gap ends the set", {1, 2, 4, 5}, 2},
+      {"255 parts, no 256th looked for", all_256, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    for (int n : c.on_disk) os.files.put("FILE.P" + hex(n), content_of(n));
+    EXPECT_EQ(run(os, {"FILE", "S", "T"}), 0);
+    std::string expected;
+    for (int n = 1; n <= c.expected_count; ++n) expected += message("S", "T", n, c.expected_count, content_of(n));
+    EXPECT_EQ(os.files.get("7P.DAT"), expected);
+    for (const auto& call : os.files.log) EXPECT_NE(call, "open FILE.P00");
+  }
+}
+
+TEST(Partpost, PartContentGoesInByteForByteUpToTheCut) {
+  const std::string big(36'025, 'x');
+  struct Case {
+    const char* name;
+    std::string part;
+    std::string in_message;
+  };
+  const Case cases[] = {
+      {"empty part", "", ""},
+      {"line end at its end", "line\r\n", "line\r\n"},
+      {"Ctrl-Z, zero bytes and CP437", std::string("a\x1A\0\xB0\xDB\r", 6), std::string("a\x1A\0\xB0\xDB\r", 6)},
+      {"exactly the largest part", big, big},
+      {"one byte more is cut", big + "y", big},
+      {"a much larger file is cut", big + std::string(100'000, 'z'), big},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    os.files.put("FILE.P01", c.part);
+    EXPECT_EQ(run(os, {"FILE", "S", "T"}), 0);
+    EXPECT_EQ(os.files.get("7P.DAT"), message("S", "T", 1, 1, c.in_message));
+  }
+}
+
+TEST(Partpost, AnswersAreUsedAsTypedWithinTheirLimits) {
+  const std::string name72(72, 'N');
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;
+    std::string header;
+  };
+  const Case cases[] = {
+      {"empty send command and title", {"FILE", "", ""}, "\r\n P01/P01\r\n"},
+      {"blanks and bytes kept",
+       {"FILE", " sb ALL @ EU < ME ", "\xB0 t\xE9st "},
+       " sb ALL @ EU < ME \r\n\xB0 t\xE9st  P01/P01\r\n"},
+      {"send command cut at 75, title at 68",
+       {"FILE", std::string(75, 's') + "S", std::string(68, 't') + "T"},
+       std::string(75, 's') + "\r\n" + std::string(68, 't') + " P01/P01\r\n"},
+      {"name cut at 72", {name72 + "XYZ", "S", "T"}, "S\r\nT P01/P01\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    os.files.put("FILE.P01", "x");
+    os.files.put(name72 + ".P01", "x");
+    EXPECT_EQ(run(os, c.answers), 0);
+    EXPECT_EQ(os.files.get("7P.DAT"), c.header + "x\r\n***END\r\n");
+  }
+}
+
+TEST(Partpost, NoFirstPartIsReportedAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"no such set", {"OTHER"}},
+      {"typed with its extension", {"FILE.P01"}},
+      {"typed with a trailing blank", {"FILE "}},
+      {"empty name", {""}},
+      {"input ended", {}},
+      {"a zero byte in the name", {std::string("FILE\0X", 6)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    os.files.put("FILE.P01", "x");
+    os.files.put("7P.DAT", "kept");
+    EXPECT_EQ(run(os, c.answers), 255);
+    EXPECT_EQ(os.console.out, title_box + name_prompt + "\r\n7PLUS files not found\r\n");
+    EXPECT_EQ(os.files.get("7P.DAT"), "kept");
+  }
+
+  fake::FakePlatform os;  // part 01 missing, part 02 present
+  os.files.put("FILE.P02", "x");
+  os.files.fail_open("FILE.P01", DosError::AccessDenied);
+  EXPECT_EQ(run(os, {"FILE", "S", "T"}), 255);
+  EXPECT_EQ(os.input.next, 1u) << "no more questions asked";
+  EXPECT_FALSE(os.files.has("7P.DAT"));
+}
+
+TEST(Partpost, TheWorkAreaIsOneBlockThatMayBeRefused) {
+  fake::FakePlatform refused;
+  refused.memory.budget = 36'495;
+  put_parts(refused.files, 1);
+  EXPECT_EQ(run(refused, {"FILE", "S", "T"}), 255);
+  EXPECT_EQ(refused.console.out, "\r\nInsufficient memory space\r\n");
+  EXPECT_TRUE(refused.files.log.empty());
+  EXPECT_EQ(refused.input.next, 0u);
+
+  fake::FakePlatform enough;
+  enough.memory.budget = 36'496;
+  put_parts(enough.files, 1);
+  EXPECT_EQ(run(enough, {"FILE", "S", "T"}), 0);
+}
+
+// FakeFiles that fail the nth open of one name: a part that goes between the count and its message.
+class VanishingFiles final : public common::Files {
+ public:
+  VanishingFiles(fake::FakeFiles& fs, std::string name, int nth) : fs_(fs), name_(std::move(name)), nth_(nth) {}
+  common::DosResult<common::FileHandle> open(std::string_view path, common::OpenMode mode) override {
+    if (path == name_ && ++opens_ == nth_) return DosError::FileNotFound;
+    return fs_.open(path, mode);
+  }
+  common::DosResult<common::FileHandle> create(std::string_view path) override { return fs_.create(path); }
+  DosError rename(std::string_view a, std::string_view b) override { return fs_.rename(a, b); }
+  DosError erase(std::string_view path) override { return fs_.erase(path); }
+  common::DosResult<std::vector<common::DirEntry>> find(std::string_view d, std::string_view p) override {
+    return fs_.find(d, p);
+  }
+  DosError link(std::string_view a, std::string_view b) override { return fs_.link(a, b); }
+  DosError replace(std::string_view a, std::string_view b) override { return fs_.replace(a, b); }
+
+ private:
+  fake::FakeFiles& fs_;
+  std::string name_;
+  int nth_;
+  int opens_ = 0;
+};
+
+TEST(Partpost, DiskAccessErrorsKeepTheMessagesWrittenBefore) {
+  const std::string first = message("S", "T", 1, 3, content_of(1));
+  const std::string all = first + message("S", "T", 2, 3, content_of(2)) + message("S", "T", 3, 3, content_of(3));
+  struct Case {
+    const char* name;
+    std::function<void(fake::FakeFiles&)> fault;
+    std::string left;  // what 7P.DAT holds afterwards
+  };
+  const Case cases[] = {
+      {"7P.DAT cannot be created", [](auto& fs) { fs.fail_create("7P.DAT", DosError::AccessDenied); }, "old"},
+      {"part 01 unreadable: 7P.DAT already replaced",
+       [](auto& fs) { fs.fail_read("FILE.P01", DosError::DiskRead); },
+       ""},
+      {"part 02 unreadable", [](auto& fs) { fs.fail_read("FILE.P02", DosError::DiskRead); }, first},
+      {"part 02 cannot be closed", [](auto& fs) { fs.fail_close("FILE.P02", DosError::FileNotOpen); }, first},
+      {"disk full in message 2",
+       [&](auto& fs) { fs.fail_write("7P.DAT", DosError::DiskWrite, first.size() + 5); },
+       first + "S\r\nT "},
+      {"7P.DAT cannot be closed", [](auto& fs) { fs.fail_close("7P.DAT", DosError::DiskWrite); }, all},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    put_parts(os.files, 3);
+    os.files.put("7P.DAT", "old");
+    c.fault(os.files);
+    EXPECT_EQ(run(os, {"FILE", "S", "T"}), 255);
+    EXPECT_EQ(os.console.out, all_prompts + "\r\nDisk access error\r\n");
+    EXPECT_EQ(os.files.get("7P.DAT"), c.left);
+  }
+
+  fake::FakePlatform os;  // part 02 is gone by the time its message is built
+  put_parts(os.files, 3);
+  VanishingFiles files(os.files, "FILE.P02", 2);
+  common::Platform platform{os.console, os.clock, files, os.environment, os.input, os.shell, os.memory};
+  os.input.lines = {"FILE", "S", "T"};
+  EXPECT_EQ(common::run_frame(partpost::run, platform, common::CommandTail("")), 255);
+  EXPECT_EQ(os.console.out, all_prompts + "\r\nDisk access error\r\n");
+  EXPECT_EQ(os.files.get("7P.DAT"), first);
+}
+
+}  // namespace
