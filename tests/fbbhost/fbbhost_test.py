@@ -30,7 +30,8 @@ PACKAGE_DATA = "/var/lib/ax25/fbb"
 SKIP = 77
 DEADLINE = time.monotonic() + 100          # CTest's own limit is 120 s
 CAP_SYS_TIME = 25
-NO_CLOCK = ["setpriv", "--bounding-set", "-sys_time", "--inh-caps", "-sys_time"]
+# As root, xfbbd and every program it starts could set the clock: take that right away.
+NO_CLOCK = ["setpriv", "--bounding-set", "-sys_time", "--inh-caps", "-sys_time"] if os.geteuid() == 0 else []
 BBS_PROMPT = rb"\(\d+\) N0BBS BBS \(H for help\) >\r\n"
 
 # dirmes.sys of the 64-bit build: 222-byte records, record 0 is xfbbd's own.
@@ -95,9 +96,10 @@ def left(limit):
 
 
 def die_with_parent():
-    """In the child before exec: SIGTERM when the test process dies, even by SIGKILL."""
+    """In the child before exec: killed when the test process dies, even by SIGKILL.
+    (SIGKILL, since xfbbd blocks SIGTERM while it waits for a PG program or filter.)"""
     libc = ctypes.CDLL(None, use_errno=True)
-    libc.prctl(1, signal.SIGTERM)           # PR_SET_PDEATHSIG
+    libc.prctl(1, signal.SIGKILL)           # PR_SET_PDEATHSIG
 
 
 def free_port():
@@ -174,8 +176,10 @@ class Host:
                 text = self.log()
                 if "(Y/N)" in text:
                     raise Failed("xfbbd asked a question:\n" + text[-600:])
-                if "xfbbd ready and running" in text and self.listening():
-                    return
+                if "xfbbd ready and running" in text:
+                    if self.listening():
+                        return
+                    end = min(end, time.monotonic() + 3)
                 time.sleep(0.1)
             stop(self.daemon)
             self.daemon = None
@@ -185,7 +189,11 @@ class Host:
         """Whether our xfbbd itself listens on the port: a port that another process
         took first leaves xfbbd "ready and running" but deaf."""
         sockets = set()
-        for fd in os.listdir(f"/proc/{self.daemon.pid}/fd"):
+        try:
+            fds = os.listdir(f"/proc/{self.daemon.pid}/fd")
+        except OSError:
+            return False
+        for fd in fds:
             try:
                 target = os.readlink(f"/proc/{self.daemon.pid}/fd/{fd}")
             except OSError:
@@ -228,15 +236,21 @@ class Host:
 
 
 def stop(process):
-    """SIGTERM, then SIGKILL, to a process we started and have not reaped yet; bounded."""
-    if process.poll() is not None:
+    """SIGTERM, then SIGKILL, to a process we started and its process group, bounded.
+    Each was started as the leader of its own session and is not reaped yet, so the
+    group is ours: a PG program or filter that hangs goes with it."""
+    if process.returncode is not None:
         return
-    process.terminate()
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(timeout=5)
+    for signum, wait in ((signal.SIGTERM, 10), (signal.SIGKILL, 5)):
+        try:
+            os.killpg(process.pid, signum)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(timeout=wait)
+            return
+        except subprocess.TimeoutExpired:
+            continue
 
 
 def tail(path, size=1500):
