@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""Runs one of our programs inside the real FBB daemon (Debian's xfbbd) on loopback.
+
+    fbbhost_test.py msggate PROGRAM [--skip-unbuilt]   msggate as the message filter m_filter
+    fbbhost_test.py talix PROGRAM [--skip-unbuilt]     talix as the PG program talix
+
+Builds a private FBB tree in a temporary directory from the installed package,
+starts xfbbd headless on a free TCP port of 127.0.0.1, talks to it as a new
+telnet user and checks what reaches the user and what xfbbd stores. xfbbd runs
+without the right to set the clock, and is stopped by its PID whatever happens.
+Exit 0 passed, 1 failed, 77 skipped (no xfbbd; or PROGRAM not built, with
+--skip-unbuilt).
+Set FBBHOST_KEEP=1 to keep the tree (its path is printed).
+"""
+import ctypes
+import os
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+XFBBD = "/usr/sbin/xfbbd"
+PACKAGE_CONFIG = "/etc/ax25/fbb"
+PACKAGE_DATA = "/var/lib/ax25/fbb"
+SKIP = 77
+DEADLINE = time.monotonic() + 100          # CTest's own limit is 120 s
+CAP_SYS_TIME = 25
+# As root, xfbbd and every program it starts could set the clock: take that right away.
+NO_CLOCK = ["setpriv", "--bounding-set", "-sys_time", "--inh-caps", "-sys_time"] if os.geteuid() == 0 else []
+BBS_PROMPT = rb"\(\d+\) N0BBS BBS \(H for help\) >\r\n"
+
+# dirmes.sys of the 64-bit build: 222-byte records, record 0 is xfbbd's own.
+DIRMES_RECORD = struct.Struct("<cc q q q 7s 41s 7s 7s 13s 61s c 5s q H q q q 10s 10s")
+assert DIRMES_RECORD.size == 222
+
+FBB_CONF = """\
+version = FBB7.0.11
+callsign = N0BBS.#NCA.CA.USA.NOAM
+ssid = 0
+qraloc = CM87UX
+city = Testville
+name = Sam
+sysop = N0SYS
+config = {root}/etc
+data = {root}/var
+messages = {root}/var/mail
+compressed = {root}/var/binmail
+fbbdos = *,*,{root}/var/fbbdos,*,*,*,*,*
+yapp = {root}/var/fbbdos/yapp
+docs = {root}/var/docs
+pg = {root}/pg
+fdir = {root}/filter
+sdir = {root}/server
+tdir = {root}/tool
+import = {root}/var/mail/mail.in
+logs = OK
+test = NO
+askinfo = NO
+mask = 2560
+security = 0 4 59
+warning = 0
+housekeeping = 99
+timeout = 10 20
+localtime = 0
+zipcode = 00000
+"""
+# housekeeping: xfbbd stops itself at that hour of the day; 99 never comes.
+# mask 2560: new users get no paging, so long outputs do not stop for a key.
+
+PORT_SYS = """\
+#Ports TNCs
+ 1     1
+#Com Interface Address   Port
+ 1   9         127.0.0.1 {port}
+#TNC NbCh Com MultCh Pacln Maxfr NbFwd MxBloc M/P-Fwd Mode Freq
+ 0   0    0   0      0     0     0     0      00/01   ----  File-fwd.
+ 1   4    1   0      250   2     1     10     00/60   TU    Telnet
+"""
+
+# First line: the sysop's password; "127.0.0.1 +": new calls register on first connect.
+PASSWD_SYS = "sysoppass\n127.0.0.1 +\n"
+
+
+class Failed(Exception):
+    pass
+
+
+def left(limit):
+    """Seconds for a wait of at most `limit`, never past the deadline."""
+    return max(0.0, min(limit, DEADLINE - time.monotonic()))
+
+
+def die_with_parent():
+    """In the child before exec: killed when the test process dies, even by SIGKILL.
+    (SIGKILL, since xfbbd blocks SIGTERM while it waits for a PG program or filter.)"""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGKILL)           # PR_SET_PDEATHSIG
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Host:
+    """A private FBB tree and the xfbbd serving it."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="sysopkit-fbbhost-")
+        self.var = os.path.join(self.root, "var")
+        self.log_path = os.path.join(self.root, "xfbbd.log")
+        self.env = dict(os.environ, FBBCONF=os.path.join(self.root, "etc", "fbb.conf"))
+        self.daemon = None
+        self.port = None
+        shutil.copytree(PACKAGE_CONFIG, os.path.join(self.root, "etc"), symlinks=True)
+        shutil.copytree(PACKAGE_DATA, self.var, symlinks=True)
+        for d in ("pg", "filter", "server", "tool", "var/docs"):
+            os.makedirs(os.path.join(self.root, d), exist_ok=True)
+        lang = os.path.join(self.root, "etc", "lang")
+        for name in ("english", "francais"):
+            shutil.copyfile(os.path.join(lang, name + ".ent.sample"), os.path.join(lang, name + ".ent"))
+        self.write("etc/fbb.conf", FBB_CONF.format(root=self.root))
+        self.write("etc/passwd.sys", PASSWD_SYS)
+
+    def write(self, relative, text, mode=0o644):
+        path = os.path.join(self.root, relative)
+        with open(path, "wb") as f:
+            f.write(text.encode("latin-1") if isinstance(text, str) else text)
+        os.chmod(path, mode)
+        return path
+
+    def install(self, program, relative):
+        shutil.copyfile(program, os.path.join(self.root, relative))
+        os.chmod(os.path.join(self.root, relative), 0o755)
+
+    def create_files(self):
+        """xfbbd's first run asks "Creating file ... (Y/N) ?" for each missing file and
+        answers each from one read of standard input: feed it Y until it ends."""
+        self.write("etc/port.sys", PORT_SYS.format(port=free_port()))
+        with open(os.path.join(self.root, "init.log"), "wb") as log:
+            init = subprocess.Popen(NO_CLOCK + [XFBBD, "-i", "-n"], cwd=self.var, env=self.env,
+                                    stdin=subprocess.PIPE, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True, preexec_fn=die_with_parent)
+            try:
+                end = time.monotonic() + left(30)
+                while init.poll() is None and time.monotonic() < end:
+                    try:
+                        init.stdin.write(b"Y\n")
+                        init.stdin.flush()
+                    except BrokenPipeError:
+                        break
+                    time.sleep(0.2)
+            finally:
+                stop(init)
+        for f in ("inf.sys", "dirmes.sys", "statis.dat", "tpstat.sys", "etat.sys", "sat/satel.dat"):
+            if not os.path.exists(os.path.join(self.var, f)):
+                raise Failed(f"xfbbd's first run did not create {f}:\n" + tail(os.path.join(self.root, "init.log")))
+
+    def start(self):
+        """Start xfbbd on a free port; a port taken in the meantime gets another try."""
+        for _ in range(3):
+            self.port = free_port()
+            self.write("etc/port.sys", PORT_SYS.format(port=self.port))
+            with open(self.log_path, "wb") as log:
+                self.daemon = subprocess.Popen(NO_CLOCK + [XFBBD, "-v", "-n"], cwd=self.var, env=self.env,
+                                               stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                               start_new_session=True, preexec_fn=die_with_parent)
+            end = time.monotonic() + left(15)
+            while time.monotonic() < end and self.daemon.poll() is None:
+                text = self.log()
+                if "(Y/N)" in text:
+                    raise Failed("xfbbd asked a question:\n" + text[-600:])
+                if "xfbbd ready and running" in text:
+                    if self.listening():
+                        return
+                    end = min(end, time.monotonic() + 3)
+                time.sleep(0.1)
+            stop(self.daemon)
+            self.daemon = None
+        raise Failed("xfbbd did not become ready:\n" + tail(self.log_path))
+
+    def listening(self):
+        """Whether our xfbbd itself listens on the port: a port that another process
+        took first leaves xfbbd "ready and running" but deaf."""
+        sockets = set()
+        try:
+            fds = os.listdir(f"/proc/{self.daemon.pid}/fd")
+        except OSError:
+            return False
+        for fd in fds:
+            try:
+                target = os.readlink(f"/proc/{self.daemon.pid}/fd/{fd}")
+            except OSError:
+                continue
+            if target.startswith("socket:["):
+                sockets.add(target[8:-1])
+        with open("/proc/net/tcp") as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                if fields[1] == f"0100007F:{self.port:04X}" and fields[3] == "0A" and fields[9] in sockets:
+                    return True
+        return False
+
+    def log(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def cannot_set_clock(self):
+        with open(f"/proc/{self.daemon.pid}/status") as f:
+            caps = dict(line.split(":\t", 1) for line in f if line.startswith("Cap"))
+        return all(not int(caps[k], 16) >> CAP_SYS_TIME & 1 for k in ("CapEff", "CapPrm", "CapBnd", "CapInh"))
+
+    def messages(self):
+        """Title -> status byte of every message in dirmes.sys (record 0 is skipped)."""
+        with open(os.path.join(self.var, "dirmes.sys"), "rb") as f:
+            data = f.read()
+        result = {}
+        for offset in range(DIRMES_RECORD.size, len(data) - DIRMES_RECORD.size + 1, DIRMES_RECORD.size):
+            record = DIRMES_RECORD.unpack_from(data, offset)
+            result[record[10].split(b"\0")[0].decode("latin-1")] = record[1].decode("latin-1")
+        return result
+
+    def close(self, keep):
+        if self.daemon is not None:
+            stop(self.daemon)
+        if keep:
+            print(f"FBB tree kept in {self.root}")
+        else:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def stop(process):
+    """SIGTERM, then SIGKILL, to a process we started and its process group, bounded.
+    Each was started as the leader of its own session and is not reaped yet, so the
+    group is ours: a PG program or filter that hangs goes with it."""
+    if process.returncode is not None:
+        return
+    for signum, wait in ((signal.SIGTERM, 10), (signal.SIGKILL, 5)):
+        try:
+            os.killpg(process.pid, signum)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(timeout=wait)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
+def tail(path, size=1500):
+    try:
+        with open(path, "rb") as f:
+            return f.read()[-size:].decode("latin-1")
+    except OSError as e:
+        return str(e)
+
+
+class Session:
+    """One telnet user. FBB ends a line on CR; its telnet options are ignored."""
+
+    def __init__(self, port, call, transcript):
+        self.transcript = transcript
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+        self.buffer = b""
+        self.expect(rb"Callsign : ")
+        self.send(call)
+        self.banner = self.expect(BBS_PROMPT)
+
+    def expect(self, pattern, timeout=10.0):
+        """The text up to and including the first match of `pattern`."""
+        end = time.monotonic() + left(timeout)
+        while True:
+            match = re.search(pattern, self.buffer, re.S)
+            if match:
+                text, self.buffer = self.buffer[:match.end()], self.buffer[match.end():]
+                self.transcript.append(text)
+                return text
+            if time.monotonic() >= end:
+                raise Failed(f"waited for {pattern!r}; last received: {self.buffer[-400:]!r}")
+            self.sock.settimeout(max(0.05, min(0.5, end - time.monotonic())))
+            try:
+                data = self.sock.recv(4096)
+            except socket.timeout:
+                continue
+            if not data:
+                raise Failed(f"connection closed while waiting for {pattern!r}: {self.buffer[-400:]!r}")
+            self.buffer += data
+
+    def send(self, line):
+        self.transcript.append(b">>> " + line.encode("latin-1") + b"\n")
+        self.sock.sendall(line.encode("latin-1") + b"\r")
+
+    def command(self, line, until=BBS_PROMPT, timeout=10.0):
+        self.send(line)
+        return self.expect(until, timeout)
+
+    def message(self, recipient, title, body):
+        self.command(f"SP {recipient}", until=rb"title for this message.*?: \r\n")
+        self.command(title, until=rb"/EX on a blank line\) : \r\n")
+        for line in body:
+            self.send(line)
+        return self.command("/EX")
+
+    def bye(self):
+        try:
+            self.command("B", until=rb"welcome back", timeout=5)
+        finally:
+            self.sock.close()
+
+
+def check(results, name, ok, detail=""):
+    results.append(bool(ok))
+    print(("PASS " if ok else "FAIL ") + name + ("" if ok else f"\n     {detail!r}"[:1200]))
+
+
+def msggate_case(host, program, transcript, results):
+    """msggate as m_filter: one message each to a call the table accepts, one it kills
+    and one it does not list; xfbbd must file them as new, killed and archived."""
+    host.install(program, "filter/m_filter")
+    host.write("filter/MSGGATE.CFG", "R N0ACC\r\nK N0KIL\r\n")
+    host.start()
+    check(results, "xfbbd runs without the right to set the clock", host.cannot_set_clock())
+    user = Session(host.port, "N1USR", transcript)
+    cases = [  # recipient, title, status byte in dirmes.sys
+        ("N0ACC", "to an accepted call", "N"),
+        ("N0KIL", "to a killed call", "K"),
+        ("N0ARC", "to an unlisted call", "A"),
+    ]
+    replies = {title: user.message(to, title, ["Line one of the body.", "Line two."]) for to, title, _ in cases}
+    user.bye()
+    check(results, "the user sees the number of the accepted message and nothing from the filter",
+          re.fullmatch(rb"Mid: \d+_N0BBS  Size: \d+ bytes\r\n" + BBS_PROMPT, replies[cases[0][1]])
+          and all(re.fullmatch(BBS_PROMPT, replies[title]) for _, title, _ in cases[1:]), replies)
+    end = time.monotonic() + left(5)
+    while True:
+        stored = host.messages()
+        if len(stored) >= len(cases) or time.monotonic() >= end:
+            break
+        time.sleep(0.2)
+    for to, title, status in cases:
+        check(results, f"message {title} ({to}) is filed with status {status}", stored.get(title) == status, stored)
+
+
+TALIX_TXT = (
+    "#15/06-1994\r\n"
+    #  call   name        home town       loc  bbs  ip        node info
+    "PA3ABC Jan         Utrecht         22HB BBSX 12.34  NODE Test station\r\n"
+    "PE1XYZ Piet        Amersfoort      21FW BBSY -      NOD2 -\r\n"
+)
+TALIX_CFG = "@*\r\nC call  N name  F back to the BBS\r\n@C\r\nC PA3ABC looks up PA3ABC.\r\n"
+TALIX_PROMPT = rb"TALIX Lijst: \(\.A,B,C,F,L,N,@,V,\?\. \)  OK [^\r\n]*>\r\n"
+
+
+def talix_case(host, program, transcript, results):
+    """talix as PG program: greeting, a call-sign search and the farewell reach the user."""
+    host.install(program, "pg/talix")
+    host.write("pg/TALIX.TXT", TALIX_TXT)
+    host.write("pg/TALIX.CFG", TALIX_CFG)
+    host.start()
+    check(results, "xfbbd runs without the right to set the clock", host.cannot_set_clock())
+    user = Session(host.port, "N1USR", transcript)
+    greeting = user.command("PG TALIX", until=TALIX_PROMPT)
+    check(results, "PG TALIX greets the user by call sign and prompts",
+          re.search(rb"Hallo  N1USR[-\d]* OM welkom bij TALIX Calllijst\r\n", greeting), greeting)
+    found = user.command("C pa3abc", until=TALIX_PROMPT)
+    check(results, "C finds the station, whatever the case of the key",
+          b"Call : PA3ABC" in found and b"Utrecht" in found and b"PE1XYZ" not in found, found)
+    missing = user.command("C PD0NON", until=TALIX_PROMPT)
+    check(results, "C of an unknown call says so and stays in TALIX",
+          b'Onbekend. "PD0NON"' in missing, missing)
+    farewell = user.command("F")
+    check(results, "F says goodbye and returns the user to the BBS",
+          re.search(rb"Yodie  N1USR[-\d]*  U bent terug in de BBS\.\r\n", farewell), farewell)
+    user.bye()
+
+
+def stopped_by_signal(signum, _frame):
+    raise Failed(f"stopped by signal {signum}")   # so that xfbbd is stopped on the way out
+
+
+def main():
+    args = sys.argv[1:]
+    skip_unbuilt = "--skip-unbuilt" in args
+    args = [a for a in args if a != "--skip-unbuilt"]
+    if len(args) != 2 or args[0] not in ("msggate", "talix"):
+        print(__doc__)
+        return 2
+    case, program = args
+    if not os.access(XFBBD, os.X_OK):
+        print(f"skipped: {XFBBD} is not installed (apt-get install fbb)")
+        return SKIP
+    if not os.access(program, os.X_OK):
+        print(f"{'skipped' if skip_unbuilt else 'failed'}: {program} is not built")
+        return SKIP if skip_unbuilt else 1
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, stopped_by_signal)
+
+    results, transcript, host = [], [], None
+    try:
+        host = Host()
+        host.create_files()
+        {"msggate": msggate_case, "talix": talix_case}[case](host, os.path.abspath(program), transcript, results)
+    except Failed as e:
+        check(results, "dialogue with xfbbd", False, str(e))
+    finally:
+        ok = results and all(results)
+        if not ok:
+            print("--- transcript ---")
+            print(b"".join(transcript).decode("latin-1")[-4000:])
+            if host is not None:
+                print("--- xfbbd log ---")
+                print(tail(host.log_path, 3000))
+        if host is not None:
+            host.close(keep=os.environ.get("FBBHOST_KEEP") == "1")
+    print(f"{sum(results)} passed, {len(results) - sum(results)} failed")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
