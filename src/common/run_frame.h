@@ -36,11 +36,16 @@ inline void must(DosError error, Place place) {
 
 using Program = std::function<int(Platform&, const CommandTail&)>;
 
+// Whether output that cannot be flushed at the end ends the run with error
+// 101, or goes unnoticed (for a program that tests none of its output).
+enum class FinalFlush : std::uint8_t { Checked, Unchecked };
+
 // Runs a program; a RunError becomes "Runtime error NNN at SSSS:OOOO." and
 // its number the exit code. The console is flushed at the end either way.
-int run_frame(const Program& program, Platform& platform, const CommandTail& tail);
+int run_frame(const Program& program, Platform& platform, const CommandTail& tail,
+              FinalFlush final_flush = FinalFlush::Checked);
 
 // The real platform around run_frame; defined in common/linux.
-int run_main(const Program& program, int argc, char** argv);
+int run_main(const Program& program, int argc, char** argv, FinalFlush final_flush = FinalFlush::Checked);
 
 }  // namespace common

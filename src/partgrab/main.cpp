@@ -1,18 +1,9 @@
 // PARTGRAB's entry point: the real platform around run().
-//
-// PARTGRAB has no run-time error report: every failure it meets goes
-// unnoticed and the exit code is 0, so run() is called without the run frame.
-#include <csignal>
-
-#include "common/linux/platform.h"
+#include "common/run_frame.h"
 #include "partgrab/partgrab.h"
 
+// PARTGRAB tests none of its output: a help text that cannot be written
+// still leaves with exit code 0.
 int main(int argc, char** argv) {
-  // A closed pipe on the help text must not end the program by a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  common::linux_host::RealPlatform real;
-  common::Platform& os = real.platform();
-  int code = partgrab::run(os, common::CommandTail::from_argv(argc, argv));
-  (void)os.console.flush();
-  return code;
+  return common::run_main(partgrab::run, argc, argv, common::FinalFlush::Unchecked);
 }
