@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/words.h"
 #include "talix/texts.h"
@@ -39,18 +44,13 @@ std::string_view columns(std::string_view line, std::size_t from, std::size_t co
 // Whether the line reaches column `col` and holds `mark` there.
 bool marked(std::string_view line, std::size_t col, char mark) { return line.size() >= col && line[col - 1] == mark; }
 
-// Finds an upper-case key in text of either case (a to z only), skipping
-// ahead by the last byte of each try as Horspool does.
+// Finds an upper-case key in text of either case (a to z only). Sixteen
+// places are tried at once by their first and last byte; only where both
+// fit is the whole key compared.
 class Finder {
  public:
   explicit Finder(std::string_view key) : key_(key) {
     for (int c = 0; c < 256; ++c) fold_[c] = static_cast<unsigned char>(common::upper(static_cast<char>(c)));
-    shift_.fill(key.empty() ? 1 : key.size());
-    for (std::size_t i = 0; i + 1 < key.size(); ++i) {
-      const std::size_t s = key.size() - 1 - i;
-      for (int c = 0; c < 256; ++c)
-        if (fold_[c] == static_cast<unsigned char>(key[i])) shift_[c] = s;
-    }
   }
 
   std::size_t size() const { return key_.size(); }
@@ -58,27 +58,45 @@ class Finder {
   // The first place at or after `from` where the key starts, or npos.
   std::size_t find(const char* text, std::size_t n, std::size_t from) const {
     const std::size_t m = key_.size();
-    if (m == 0) return npos;
-    const auto* t = reinterpret_cast<const unsigned char*>(text);
-    const auto* k = reinterpret_cast<const unsigned char*>(key_.data());
-    const unsigned char last = k[m - 1];
+    if (m == 0 || n < m) return npos;
     std::size_t i = from;
-    while (i + m <= n) {
-      const unsigned char c = t[i + m - 1];
-      if (fold_[c] == last) {
-        std::size_t j = 0;
-        while (j + 1 < m && fold_[t[i + j]] == k[j]) ++j;
-        if (j + 1 >= m) return i;
+#if defined(__SSE2__)
+    // A letter's two cases differ only in bit 5: setting it on both sides
+    // compares a letter without regard to case and nothing else with it.
+    const __m128i first = probe(key_.front()), first_mask = case_bit(key_.front());
+    const __m128i last = probe(key_.back()), last_mask = case_bit(key_.back());
+    while (i + m - 1 + 16 <= n) {
+      const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), first_mask);
+      const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1)), last_mask);
+      auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+      while (bits != 0) {
+        const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+        if (equal_at(text + at)) return at;
+        bits &= bits - 1;
       }
-      i += shift_[c];
+      i += 16;
     }
+#endif
+    for (; i + m <= n; ++i)
+      if (equal_at(text + i)) return i;
     return npos;
   }
 
  private:
+  bool equal_at(const char* at) const {
+    const auto* t = reinterpret_cast<const unsigned char*>(at);
+    for (std::size_t j = 0; j < key_.size(); ++j)
+      if (fold_[t[j]] != static_cast<unsigned char>(key_[j])) return false;
+    return true;
+  }
+#if defined(__SSE2__)
+  static bool letter(char c) { return c >= 'A' && c <= 'Z'; }
+  static __m128i probe(char c) { return _mm_set1_epi8(letter(c) ? static_cast<char>(c | 0x20) : c); }
+  static __m128i case_bit(char c) { return _mm_set1_epi8(letter(c) ? 0x20 : 0); }
+#endif
+
   std::string_view key_;
   std::array<unsigned char, 256> fold_{};
-  std::array<std::size_t, 256> shift_{};
 };
 
 // Reads the file in large blocks by the DOS text rules and searches each
@@ -91,7 +109,8 @@ class Scanner {
         finder_(key),
         start_(start),
         last_col_(start == 0 ? line_capacity : std::min<std::size_t>(start + width - 1u, line_capacity)),
-        buffer_(std::max<std::size_t>(buffer_bytes, 2 * line_capacity)),
+        size_(std::max<std::size_t>(buffer_bytes, 2 * line_capacity)),
+        buffer_(std::make_unique_for_overwrite<char[]>(size_)),
         matched_(matched) {}
 
   DosError run() {
@@ -100,22 +119,22 @@ class Scanner {
     for (;;) {
       if (!text_end) {
         if (begin > 0) {
-          std::memmove(buffer_.data(), buffer_.data() + begin, have - begin);
+          std::memmove(buffer_.get(), buffer_.get() + begin, have - begin);
           have -= begin;
           begin = 0;
         }
-        auto got = file_.read(std::as_writable_bytes(std::span<char>(buffer_.data() + have, buffer_.size() - have)));
+        auto got = file_.read(std::as_writable_bytes(std::span<char>(buffer_.get() + have, size_ - have)));
         if (!got) return got.error();
         std::size_t n = got.value();
         if (n == 0) text_end = true;
         // Ctrl-Z ends the text, even mid-line.
-        if (const void* z = std::memchr(buffer_.data() + have, ctrl_z, n)) {
-          n = static_cast<std::size_t>(static_cast<const char*>(z) - (buffer_.data() + have));
+        if (const void* z = std::memchr(buffer_.get() + have, ctrl_z, n)) {
+          n = static_cast<std::size_t>(static_cast<const char*>(z) - (buffer_.get() + have));
           text_end = true;
         }
         have += n;
       }
-      const char* p = buffer_.data();
+      const char* p = buffer_.get();
       if (discarding) {
         // The rest of a line past the buffer: not part of any line we look at.
         std::size_t end = next_line_end(p, begin, have);
@@ -136,7 +155,7 @@ class Scanner {
       if (last > begin) {
         region(p + begin, last - begin);
         begin = last;
-      } else if (begin == 0 && have == buffer_.size()) {
+      } else if (begin == 0 && have == size_) {
         // One line fills the whole buffer: only its first 255 characters count.
         region(p, line_capacity);
         begin = have;
@@ -178,7 +197,8 @@ class Scanner {
   Finder finder_;
   std::size_t start_;
   std::size_t last_col_;
-  std::vector<char> buffer_;
+  std::size_t size_;
+  std::unique_ptr<char[]> buffer_;
   const std::function<void(std::string_view)>& matched_;
 };
 

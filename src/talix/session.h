@@ -12,7 +12,7 @@
 namespace talix {
 
 // How much of TALIX.TXT a search reads at a time.
-inline constexpr std::size_t default_scan_bytes = 256 * 1024;
+inline constexpr std::size_t default_scan_bytes = 32 * 1024;
 
 struct Session {
   Session(common::Platform& platform, const common::CommandTail& words) : os(platform), tail(words) {}
