@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/dos_error.h"
+#include "common/screen.h"
 
 namespace common {
 
@@ -157,6 +158,10 @@ struct Platform {
   LineInput& input;
   Shell& shell;
   Memory& memory;
+  // Only the full-screen program needs these; bundles built without them get
+  // a keyboard whose input has ended and a screen that shows nothing.
+  Keyboard& keyboard = no_keyboard();
+  Screen& screen = no_screen();
 };
 
 }  // namespace common

@@ -1,6 +1,9 @@
 // A tiny program over the real platform, for tests that need a real terminal or clock.
 //   platform_probe console   writes a few CP437 bytes through the console
 //   platform_probe setdate Y M D   tries to set the date, then prints the date it reads back
+//   platform_probe wait N      shows "<Enter>", waits at most N seconds for Enter, prints how the wait ended
+//   platform_probe screen [hold]   draws a title and a scrolling window; with hold, Ctrl-Break
+//                              off and a wait for Enter before the cursor is restored
 #include <cstdio>
 #include <string>
 
@@ -20,6 +23,40 @@ int probe(common::Platform& os, const common::CommandTail& tail) {
     char line[64];
     std::snprintf(line, sizeof line, "%s %04d-%02d-%02d", set ? "set" : "unchanged", d.year, d.month, d.day);
     common::must(os.console.write_line(line), {9, 2});
+    return 0;
+  }
+  if (tail.word(1) == "wait") {
+    common::must(os.console.write("<Enter>"), {9, 3});
+    auto got = os.keyboard.wait_key("\r", common::read_number(tail.word(2)).value_or(0));
+    char line[32];
+    if (got.end == common::KeyWait::Key)
+      std::snprintf(line, sizeof line, "\r\nkey %02X", static_cast<unsigned char>(got.key));
+    else
+      std::snprintf(line, sizeof line, "\r\n%s", got.end == common::KeyWait::TimeOut ? "timeout" : "end");
+    common::must(os.console.write_line(line), {9, 4});
+    return 0;
+  }
+  if (tail.word(1) == "screen") {
+    auto& screen = os.screen;
+    std::uint16_t saved = screen.cursor_shape();
+    screen.set_cursor_shape(common::hidden_cursor_shape);
+    screen.normal_colours();
+    screen.clear();
+    screen.set_colours(common::colour_white, common::colour_blue);
+    common::must(screen.write("TITLE"), {9, 5});
+    screen.set_colours(common::colour_white, common::colour_black);
+    common::must(screen.write(std::string(80, '\xC4')), {9, 6});  // ─ wraps onto the next row
+    common::must(screen.write_line(), {9, 7});
+    screen.set_colours(common::colour_light_grey, common::colour_black);
+    screen.window(1, 4, 80, 24);
+    for (int i = 1; i <= 30; ++i) common::must(screen.write_line("line " + std::to_string(i)), {9, 8});
+    common::must(screen.write_line("from a file \x1b[2J"), {9, 8});
+    if (tail.word(2) == "hold") {
+      os.keyboard.break_off();
+      common::must(screen.write("<Enter>"), {9, 9});
+      os.keyboard.wait_key("\r", 60);
+    }
+    screen.set_cursor_shape(saved);
     return 0;
   }
   return 1;

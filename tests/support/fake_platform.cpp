@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -20,6 +21,84 @@ DosError FakeConsole::write(std::string_view bytes) {
   }
   out.append(bytes);
   return DosError::None;
+}
+
+void FakeScreen::note(std::string entry) { log.push_back(std::move(entry)); }
+
+void FakeScreen::set_colours(std::uint8_t fg, std::uint8_t bg) {
+  foreground = fg;
+  background = bg;
+  note("colours " + std::to_string(fg) + " " + std::to_string(bg));
+}
+
+void FakeScreen::normal_colours() {
+  foreground = common::colour_light_grey;
+  background = common::colour_black;
+  note("normal colours");
+}
+
+void FakeScreen::window(int left, int top, int right, int bottom) {
+  window_start_ = out.size();
+  note("window " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+       std::to_string(bottom));
+}
+
+void FakeScreen::go_to(int column, int row) { note("go_to " + std::to_string(column) + " " + std::to_string(row)); }
+
+void FakeScreen::set_cursor_shape(std::uint16_t s) {
+  shape = s;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%04X", s);
+  note(std::string("cursor ") + hex);
+}
+
+DosError FakeScreen::write(std::string_view text) {
+  if (failed_) return DosError::DiskWrite;
+  DosError result = DosError::None;
+  if (limit_ && out.size() + text.size() > *limit_) {
+    text = text.substr(0, *limit_ - out.size());
+    failed_ = true;
+    result = DosError::DiskWrite;
+  }
+  out.append(text);
+  if (!log.empty() && log.back().rfind("text ", 0) == 0)
+    log.back().append(text);
+  else
+    log.push_back("text " + std::string(text));
+  return result;
+}
+
+FakeKeyboard& FakeKeyboard::type(std::string_view keys) {
+  for (char c : keys) script_.emplace_back(c);
+  return *this;
+}
+
+FakeKeyboard& FakeKeyboard::pause() {
+  script_.emplace_back(std::nullopt);
+  return *this;
+}
+
+common::KeyPress FakeKeyboard::wait_key(std::string_view keys, int limit_seconds) {
+  events.push_back("wait_key " + std::to_string(limit_seconds));
+  if (limit_seconds <= 0) return {common::KeyWait::TimeOut};
+  while (!script_.empty()) {
+    std::optional<char> next = script_.front();
+    script_.pop_front();
+    if (!next) return {common::KeyWait::TimeOut};
+    char key = common::key_of(*next);
+    if (keys.find(key) != std::string_view::npos) return {common::KeyWait::Key, key};
+  }
+  return {input_ends ? common::KeyWait::EndOfInput : common::KeyWait::TimeOut};
+}
+
+void FakeKeyboard::delay(int milliseconds) {
+  delayed_ms += milliseconds;
+  events.push_back("delay " + std::to_string(milliseconds));
+}
+
+void FakeKeyboard::break_off() {
+  break_is_off = true;
+  events.push_back("break_off");
 }
 
 bool FakeClock::set_date(int year, int month, int day) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -143,6 +144,63 @@ class FakeMemory final : public common::Memory {
   std::optional<std::size_t> budget;  // bytes still to be had; unlimited when empty
 };
 
+// A screen that keeps the story: every call in order in `log` ("clear",
+// "colours 15 1", "window 1 4 80 24", "go_to 1 1", "cursor 2000", and the
+// text as "text ..." with consecutive writes joined), and every byte of text in `out`.
+class FakeScreen final : public common::Screen {
+ public:
+  void clear() override { note("clear"); }
+  void set_colours(std::uint8_t fg, std::uint8_t bg) override;
+  void normal_colours() override;
+  void window(int left, int top, int right, int bottom) override;
+  void go_to(int column, int row) override;
+  std::uint16_t cursor_shape() override { return shape; }
+  void set_cursor_shape(std::uint16_t s) override;
+  DosError write(std::string_view text) override;
+  // Writes fail once `bytes` of text have gone out.
+  void fail_after(std::size_t bytes) { limit_ = bytes; }
+  bool cursor_hidden() const { return (shape & common::hidden_cursor_shape) != 0; }
+  // The text written since the last window call (the window's content, unscrolled).
+  std::string window_text() const { return out.substr(window_start_); }
+
+  std::string out;
+  std::vector<std::string> log;
+  std::uint8_t foreground = common::colour_light_grey;
+  std::uint8_t background = common::colour_black;
+  std::uint16_t shape = common::normal_cursor_shape;
+
+ private:
+  void note(std::string entry);
+  std::optional<std::size_t> limit_;
+  bool failed_ = false;
+  std::size_t window_start_ = 0;
+};
+
+// A keyboard with a script: keys the user types, and pauses in which nobody
+// types until a wait's limit passes. After the script nobody types at all,
+// or, with `input_ends`, standard input has ended. Waits, delays and
+// Ctrl-Break go into `events` ("wait_key 60", "delay 500", "break_off"):
+// in a FakePlatform that is the screen's log, so the story is in one order.
+class FakeKeyboard final : public common::Keyboard {
+ public:
+  FakeKeyboard() = default;
+  explicit FakeKeyboard(std::vector<std::string>& into) : events(into) {}
+  FakeKeyboard& type(std::string_view keys);
+  FakeKeyboard& pause();
+  common::KeyPress wait_key(std::string_view keys, int limit_seconds) override;
+  void delay(int milliseconds) override;
+  void break_off() override;
+
+  bool input_ends = false;
+  bool break_is_off = false;
+  int delayed_ms = 0;
+  std::vector<std::string> log;
+  std::vector<std::string>& events = log;
+
+ private:
+  std::deque<std::optional<char>> script_;  // nothing: a pause
+};
+
 struct FakePlatform {
   FakeConsole console;
   FakeClock clock;
@@ -151,7 +209,9 @@ struct FakePlatform {
   FakeInput input;
   FakeShell shell;
   FakeMemory memory;
-  common::Platform platform{console, clock, files, environment, input, shell, memory};
+  FakeScreen screen;
+  FakeKeyboard keyboard{screen.log};
+  common::Platform platform{console, clock, files, environment, input, shell, memory, keyboard, screen};
 
   // Runs a program through the run frame, as main() would.
   int run(const common::Program& program, std::string_view tail) {

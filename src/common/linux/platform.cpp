@@ -20,6 +20,7 @@
 #include <new>
 
 #include "common/linux/paths.h"
+#include "common/linux/terminal.h"
 #include "common/run_frame.h"
 #include "common/words.h"
 
@@ -90,8 +91,10 @@ class RealConsole final : public Console {
     if (terminal_) (void)write("\a");
   }
   void clear_screen() override {
-    // A plain ANSI clear; the full-screen display goes through terminfo.
-    if (terminal_) (void)write("\x1b[H\x1b[2J");
+    if (!terminal_) return;
+    // terminfo's clear; the ANSI one for a terminal that terminfo does not know.
+    std::string clear = terminal_clear();
+    (void)write(clear.empty() ? std::string_view("\x1b[H\x1b[2J") : std::string_view(clear));
   }
 
  private:
@@ -444,7 +447,9 @@ struct RealPlatform::Parts {
   RealInput input;
   RealShell shell;
   RealMemory memory;
-  Platform platform{console, clock, files, environment, input, shell, memory};
+  std::unique_ptr<Keyboard> keyboard = make_keyboard(console);
+  std::unique_ptr<Screen> screen = make_screen(console);
+  Platform platform{console, clock, files, environment, input, shell, memory, *keyboard, *screen};
 };
 
 RealPlatform::RealPlatform() : parts_(std::make_unique<Parts>()) {}
