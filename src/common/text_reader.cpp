@@ -22,7 +22,8 @@ bool TextReader::fill() {
   }
   pos_ = 0;
   end_ = got.value();
-  if (end_ == 0) physical_end_ = true;
+  // A read gives fewer bytes than asked only at the end of the file.
+  if (end_ < buffer_.size()) physical_end_ = true;
   return end_ > 0;
 }
 
