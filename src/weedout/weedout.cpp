@@ -107,30 +107,37 @@ std::optional<Exit> find_user_dir(common::Platform& os, Report& report, std::str
   return std::nullopt;
 }
 
-// INF.SYS record by record, through one buffer. After a failed read it goes
-// on one record at a time, so that exactly the records before the fault count.
+// INF.SYS record by record, through one buffer. The file's length says where
+// the list ends, as the reading loop tests it after each record. After a failed
+// read it goes on one record at a time, so that exactly the records before the
+// fault count.
 class RecordReader {
  public:
   enum class Got : std::uint8_t { Record, End, Fault };
 
-  RecordReader(File& file, std::span<std::byte> buffer) : file_(file), buffer_(buffer) {}
+  RecordReader(File& file, std::span<std::byte> buffer) : file_(file), buffer_(buffer) {
+    auto size = file_.size();
+    if (size) length_ = *size;
+    else sound_ = false;
+  }
 
   Got next() {
-    if (at_ + record_size <= have_) return Got::Record;
-    if (at_ < have_) return Got::Fault;  // an incomplete last record
-    if (end_) return Got::End;
-    position_ += have_;
+    if (at_ < have_) return Got::Record;
+    if (position_ == length_ && position_ > 0) return Got::End;
+    // An empty list, or an incomplete last record, fails at its read.
+    if (!sound_ || length_ - position_ < record_size) return Got::Fault;
     at_ = have_ = 0;
-    std::span<std::byte> into = single_ ? buffer_.first(record_size) : buffer_;
-    auto got = file_.read(into);
-    if (!got) {
+    std::uint64_t whole = (length_ - position_) / record_size * record_size;
+    std::size_t want = single_ ? record_size : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
+    auto got = file_.read(buffer_.first(want));
+    if (!got || *got < want) {
       if (single_ || failed(file_.seek(position_))) return Got::Fault;
       single_ = true;
       return next();
     }
-    have_ = *got;
-    end_ = have_ < into.size();
-    return next();
+    have_ = want;
+    position_ += want;
+    return Got::Record;
   }
   // The record that next() has just found; moves on past it.
   Record take() {
@@ -142,10 +149,11 @@ class RecordReader {
  private:
   File& file_;
   std::span<std::byte> buffer_;
-  std::uint64_t position_ = 0;
+  std::uint64_t length_ = 0;
+  std::uint64_t position_ = 0;  // of the first byte not yet in the buffer
   std::size_t have_ = 0;
   std::size_t at_ = 0;
-  bool end_ = false;
+  bool sound_ = true;
   bool single_ = false;
 };
 
@@ -313,7 +321,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   RecordReader reader(**source, work.read_span());
   for (;;) {
     auto got = reader.next();
-    if (got == RecordReader::Got::End && records > 0) break;
+    if (got == RecordReader::Got::End) break;
     if (got != RecordReader::Got::Record) {
       report.line(texts::failure);
       report.say(texts::error3);
