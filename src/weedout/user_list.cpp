@@ -19,8 +19,11 @@ constexpr std::size_t first_capacity = 4096;
 
 }  // namespace
 
-bool UserList::grow() {
-  std::size_t capacity = capacity_ == 0 ? first_capacity : capacity_ * 2;
+void UserList::reserve(std::size_t nodes) {
+  if (nodes > capacity_) (void)grow(nodes);
+}
+
+bool UserList::grow(std::size_t capacity) {
   if (capacity > none) capacity = none;  // `none` itself is never an index
   if (capacity <= capacity_) return false;
   auto block = memory_.allocate(capacity * sizeof(UserRec));
@@ -52,7 +55,7 @@ void UserList::note_cases(const UserItem& user) {
 }
 
 bool UserList::add(const UserItem& user, std::uint32_t no) {
-  if (size_ == capacity_ && !grow()) return false;
+  if (size_ == capacity_ && !grow(capacity_ == 0 ? first_capacity : capacity_ * 2)) return false;
   auto n = static_cast<std::uint32_t>(size_);
   if (!walking_ && mixes_cases(user)) {
     // Up to here byte order held, so the sort gives the list the insertion

@@ -37,6 +37,8 @@ class UserList {
 
   explicit UserList(common::Memory& memory) : memory_(memory) {}
 
+  // Room for `nodes` in one block, when it can be had; the list grows past it.
+  void reserve(std::size_t nodes);
   // False when the memory for the node cannot be had.
   [[nodiscard]] bool add(const UserItem& user, std::uint32_t no);
   // Links up the list; call once after the last add().
@@ -50,7 +52,7 @@ class UserList {
   bool walked() const { return walking_; }
 
  private:
-  bool grow();
+  bool grow(std::size_t capacity);
   bool mixes_cases(const UserItem& user) const;
   void note_cases(const UserItem& user);
   void link_sorted();

@@ -226,17 +226,27 @@ bool write_out(Report& report, const UserList& list, File& source, File& target,
                     record_size);
     }
 
-    std::size_t done = filled;
-    if (filled > 0 && failed(target.write(std::span<const std::byte>(out, filled * record_size)))) {
-      // As far as the disk took it: whole records only.
-      sound = false;
-      auto size = target.size();
-      std::uint64_t start = count * record_size;
-      done = size && *size > start ? static_cast<std::size_t>(std::min<std::uint64_t>((*size - start) / record_size, filled)) : 0;
+    // Written in pieces of the read buffer's size, which the cache holds
+    // better than one large write, and which lets the marks keep up.
+    const std::size_t piece = std::max<std::size_t>(window.size() / record_size, 1);
+    for (std::size_t from = 0; from < filled;) {
+      std::size_t take = std::min(piece, filled - from);
+      std::size_t done = take;
+      if (failed(target.write(std::span<const std::byte>(out + from * record_size, take * record_size)))) {
+        // As far as the disk took it: whole records only.
+        sound = false;
+        auto size = target.size();
+        std::uint64_t start = count * record_size;
+        done = size && *size > start ? static_cast<std::size_t>(std::min<std::uint64_t>((*size - start) / record_size, take)) : 0;
+        filled = from + done;
+      }
+      for (std::size_t k = 0; k < done; ++k) report.say(progress_mark(++count));
+      report.flush();
+      from += take;
     }
-    for (std::size_t k = 0; k < done; ++k) report.say(progress_mark(++count));
-    report.flush();
     if (!sound) return false;
+    // The disk can write this chunk while the next one is gathered.
+    target.start_write_back();
   }
   return true;
 }
@@ -316,6 +326,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
 
   // The reading pass: kinds, counts and the list of the active users.
   UserList list(os.memory);
+  if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
   Counts counts;
   std::uint64_t records = 0;
   RecordReader reader(**source, work.read_span());
