@@ -2,6 +2,7 @@
 #include "weedout/user_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace weedout {
@@ -10,8 +11,8 @@ namespace {
 
 // The key as one number whose order is the byte order of the key.
 std::uint64_t packed(const UserItem& k) {
-  std::uint64_t v = 0;
-  for (std::uint8_t b : k) v = v << 8 | b;
+  auto v = std::bit_cast<std::uint64_t>(k);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
 
@@ -73,7 +74,7 @@ bool UserList::add(const UserItem& user, std::uint32_t no) {
   note_cases(user);
   // With byte order the head is the first node of the least key so far; a
   // key equal to it goes in directly behind it.
-  const bool behind_head = n > 0 && user == least_;
+  const bool behind_head = n > 0 && packed(user) == packed(least_);
   nodes_[n].next = behind_head ? 1 : 0;
   if (n == 0 || packed(user) < packed(least_)) least_ = user;
   return true;
@@ -94,7 +95,7 @@ void UserList::link_sorted() {
   std::uint32_t run = 0;
   while (run < n) {
     std::uint32_t end = run + 1;
-    while (end < n && nodes_[end].user == nodes_[run].user) ++end;
+    while (end < n && packed(nodes_[end].user) == packed(nodes_[run].user)) ++end;
     std::uint32_t first = run, last = run;
     nodes_[run].next = none;
     for (std::uint32_t j = run + 1; j < end; ++j) {

@@ -204,7 +204,7 @@ bool write_out(Report& report, const UserList& list, File& source, File& target,
     std::size_t n = 0;
     for (; n < work.write_records && node != UserList::none; ++n, node = list[node].next)
       slots[n] = {list[node].no, static_cast<std::uint32_t>(n)};
-    std::sort(slots, slots + n, [](const Slot& a, const Slot& b) { return a.no < b.no; });
+    std::sort(slots, slots + n, [](const Slot& a, const Slot& b) { return a.no < b.no; });  // file order
 
     bool sound = true;
     std::size_t filled = n;  // every place below this one holds its record
