@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+
+#include "common/words.h"
 
 namespace weedout {
 
@@ -14,6 +17,15 @@ std::uint64_t packed(const UserItem& k) {
   auto v = std::bit_cast<std::uint64_t>(k);
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
+}
+
+// Byte `i` (from 0) of a packed key.
+std::uint8_t byte_of(std::uint64_t key, unsigned i) { return static_cast<std::uint8_t>(key >> (56 - 8 * i)); }
+
+// The first byte at which two packed keys differ, or 8.
+unsigned first_difference(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t d = a ^ b;
+  return d == 0 ? 8 : static_cast<unsigned>(std::countl_zero(d)) / 8;
 }
 
 constexpr std::size_t first_capacity = 4096;
@@ -58,19 +70,23 @@ void UserList::note_cases(const UserItem& user) {
 bool UserList::add(const UserItem& user, std::uint32_t no) {
   if (size_ == capacity_ && !grow(capacity_ == 0 ? first_capacity : capacity_ * 2)) return false;
   auto n = static_cast<std::uint32_t>(size_);
-  if (!walking_ && mixes_cases(user)) {
-    // Up to here byte order held, so the sort gives the list the insertion
-    // has built by now; from here on, insert by walking.
-    link_sorted();
-    walking_ = true;
+  if (walking_ || mixes_cases(user)) {
+    // The blocks grow in std::vector; memory that runs out there is the same
+    // shortage as for the nodes.
+    try {
+      if (!walking_) start_walking();
+      insert(item_of(user, n));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    nodes_[n].user = user;
+    nodes_[n].no = no;
+    ++size_;
+    return true;
   }
   nodes_[n].user = user;
   nodes_[n].no = no;
   ++size_;
-  if (walking_) {
-    insert(n);
-    return true;
-  }
   note_cases(user);
   // With byte order the head is the first node of the least key so far; a
   // key equal to it goes in directly behind it.
@@ -118,26 +134,144 @@ void UserList::link_sorted() {
   }
 }
 
-void UserList::insert(std::uint32_t n) {
-  UserRec& node = nodes_[n];
-  if (top_ == none) {
-    node.next = none;
-    top_ = n;
+UserList::Item UserList::item_of(const UserItem& user, std::uint32_t node) {
+  UserItem folded = user;
+  for (std::size_t i = 0; i < 7; ++i) folded[i] = static_cast<std::uint8_t>(common::upper(static_cast<char>(folded[i])));
+  return {packed(folded), packed(user), node};
+}
+
+// before() on items: the first position whose upper-cased bytes differ, or
+// position 8, decides by the raw byte.
+bool UserList::item_before(const Item& a, const Item& b) {
+  unsigned at = first_difference(a.folded, b.folded);
+  if (at == 8) return false;  // equal without regard to case, and at position 8 as they stand
+  return byte_of(a.raw, at) < byte_of(b.raw, at);
+}
+
+void UserList::note(Block& block, const Item& item) {
+  if (block.items.size() == 1) {
+    block.prefix = item.folded;
+    block.common = 8;
+    for (unsigned i = 0; i < 8; ++i) block.least[i] = block.most[i] = byte_of(item.raw, i);
     return;
   }
-  if (before(node.user, nodes_[top_].user)) {
-    node.next = top_;
-    top_ = n;
-    return;
+  block.common = std::min(block.common, first_difference(block.prefix, item.folded));
+  for (unsigned i = 0; i < 8; ++i) {
+    block.least[i] = std::min(block.least[i], byte_of(item.raw, i));
+    block.most[i] = std::max(block.most[i], byte_of(item.raw, i));
   }
-  std::uint32_t at = top_;  // USERNEXT
-  while (nodes_[at].next != none && before(nodes_[nodes_[at].next].user, node.user)) at = nodes_[at].next;
-  node.next = nodes_[at].next;
-  nodes_[at].next = n;
+}
+
+void UserList::summarise(Block& block) {
+  std::vector<Item> items;
+  items.swap(block.items);
+  for (const Item& item : items) {
+    block.items.push_back(item);
+    note(block, item);
+  }
+}
+
+// The list the sort has built so far, cut into half-full blocks.
+void UserList::start_walking() {
+  link_sorted();
+  walking_ = true;
+  for (std::uint32_t at = top_; at != none; at = nodes_[at].next) {
+    if (chain_.empty() || blocks_[chain_.back()].items.size() >= block_capacity_ / 2) {
+      blocks_.emplace_back();
+      blocks_.back().items.reserve(block_capacity_ + 1);
+      chain_.push_back(static_cast<std::uint32_t>(blocks_.size() - 1));
+    }
+    Block& block = blocks_[chain_.back()];
+    block.items.push_back(item_of(nodes_[at].user, at));
+    note(block, block.items.back());
+  }
+}
+
+// The walking insertion: in front of the head when the key sorts before it,
+// else in front of the first node after the head whose key does not sort
+// before the new one, else at the end.
+void UserList::insert(const Item& item) {
+  std::size_t place_block = 0, place = 0;
+  if (chain_.empty()) {
+    blocks_.emplace_back();
+    blocks_.back().items.reserve(block_capacity_ + 1);
+    chain_.push_back(static_cast<std::uint32_t>(blocks_.size() - 1));
+  } else if (!item_before(item, blocks_[chain_[0]].items[0])) {
+    bool found = false;
+    for (std::size_t c = 0; c < chain_.size() && !found; ++c) {
+      const Block& block = blocks_[chain_[c]];
+      std::size_t from = c == 0 ? 1 : 0;  // the head itself is passed over
+      if (c > 0) {
+        unsigned at = first_difference(block.prefix, item.folded);
+        if (at < block.common) {
+          // Every key here shares the new one's upper-cased bytes before
+          // `at` and differs from it at `at`: the raw byte there decides.
+          std::uint8_t mine = byte_of(item.raw, at);
+          if (block.most[at] < mine) continue;
+          if (block.least[at] > mine) {
+            place_block = c;
+            place = 0;
+            found = true;
+            break;
+          }
+        }
+      }
+      for (std::size_t j = from; j < block.items.size(); ++j) {
+        if (!item_before(block.items[j], item)) {
+          place_block = c;
+          place = j;
+          found = true;
+          break;
+        }
+      }
+    }
+    if (!found) {
+      place_block = chain_.size() - 1;
+      place = blocks_[chain_[place_block]].items.size();
+    }
+  }
+
+  Block& block = blocks_[chain_[place_block]];
+  block.items.insert(block.items.begin() + static_cast<std::ptrdiff_t>(place), item);
+  note(block, item);
+  if (block.items.size() > block_capacity_) {
+    Block second;
+    second.items.reserve(block_capacity_ + 1);
+    std::size_t half = block.items.size() / 2;
+    second.items.assign(block.items.begin() + static_cast<std::ptrdiff_t>(half), block.items.end());
+    block.items.resize(half);
+    summarise(block);
+    summarise(second);
+    blocks_.push_back(std::move(second));
+    chain_.insert(chain_.begin() + static_cast<std::ptrdiff_t>(place_block) + 1,
+                  static_cast<std::uint32_t>(blocks_.size() - 1));
+  }
+}
+
+void UserList::link_blocks() {
+  top_ = none;
+  std::uint32_t last = none;
+  for (std::uint32_t c : chain_) {
+    for (const Item& item : blocks_[c].items) {
+      if (last == none) {
+        top_ = item.node;
+      } else {
+        nodes_[last].next = item.node;
+      }
+      last = item.node;
+    }
+  }
+  if (last != none) nodes_[last].next = none;
+  blocks_.clear();
+  chain_.clear();
 }
 
 void UserList::finish() {
-  if (!linked_) link_sorted();
+  if (walking_) {
+    link_blocks();
+  } else if (!linked_) {
+    link_sorted();
+  }
 }
 
 }  // namespace weedout

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/platform.h"
 #include "weedout/user_data.h"
@@ -29,13 +30,16 @@ struct UserRec {
 // As long as no position of the keys has met a letter in both cases, the key
 // order is plain byte order and the list is built at the end by one sort,
 // with the equal keys placed as the insertion would place them. Once cases
-// mix, the list built so far is linked up and each further node is inserted
-// by walking the list, which takes time in the square of its length.
+// mix, the order is no longer consistent and each further node is inserted
+// by walking the list as it stands. The walk goes over blocks of keys in
+// list order; a block whose keys all share a prefix that the new key leaves
+// at some position is decided by the raw bytes there without reading it.
 class UserList {
  public:
   static constexpr std::uint32_t none = 0xFFFFFFFF;
 
-  explicit UserList(common::Memory& memory) : memory_(memory) {}
+  explicit UserList(common::Memory& memory, std::size_t block_capacity = 256)
+      : memory_(memory), block_capacity_(block_capacity < 2 ? 2 : block_capacity) {}
 
   // Room for `nodes` in one block, when it can be had; the list grows past it.
   void reserve(std::size_t nodes);
@@ -52,11 +56,35 @@ class UserList {
   bool walked() const { return walking_; }
 
  private:
+  // A key as the walk reads it: upper-cased in positions 1 to 7, and as it
+  // stands, each as one number whose order is the byte order.
+  struct Item {
+    std::uint64_t folded;
+    std::uint64_t raw;
+    std::uint32_t node;
+  };
+  // A stretch of the list: its items in order, the folded prefix that they
+  // all share (`common` bytes of `prefix`), and per position the least and
+  // the greatest raw byte among them.
+  struct Block {
+    std::vector<Item> items;
+    std::uint64_t prefix = 0;
+    unsigned common = 8;
+    std::array<std::uint8_t, 8> least{};
+    std::array<std::uint8_t, 8> most{};
+  };
+  static Item item_of(const UserItem& user, std::uint32_t node);
+  static bool item_before(const Item& a, const Item& b);
+  static void note(Block& block, const Item& item);
+  static void summarise(Block& block);
+
   bool grow(std::size_t capacity);
   bool mixes_cases(const UserItem& user) const;
   void note_cases(const UserItem& user);
   void link_sorted();
-  void insert(std::uint32_t n);
+  void start_walking();
+  void insert(const Item& item);
+  void link_blocks();
 
   common::Memory& memory_;
   std::unique_ptr<std::byte[]> block_;
@@ -66,6 +94,9 @@ class UserList {
   std::uint32_t top_ = none;
   bool walking_ = false;
   bool linked_ = false;
+  std::size_t block_capacity_;
+  std::vector<Block> blocks_;           // while walking
+  std::vector<std::uint32_t> chain_;    // the blocks in list order
   UserItem least_{};
   // Per key position 1 to 7: the letters met in lower and in upper case.
   std::array<std::uint32_t, 7> lower_seen_{};

@@ -45,13 +45,14 @@ TEST(UserList, SameOrderAsThePlainInsertion) {
       {"bytes around the letters", "@[`{Zz", "Aa", true},
   };
   for (const auto& c : cases) {
-    for (unsigned seed = 0; seed < 20; ++seed) {
+    for (unsigned seed = 0; seed < 40; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
       std::mt19937 rng(seed);
       std::size_t n = 1 + rng() % 600;
       std::vector<plain::Key> keys;
       fake::FakeMemory memory;
-      UserList list(memory);
+      // Small blocks for half the seeds, so that the walk splits and skips many.
+      UserList list(memory, seed % 2 ? 3 : 256);
       for (std::uint32_t i = 0; i < n; ++i) {
         keys.push_back(random_key(rng, i < n / 2 ? c.first : c.second));
         ASSERT_TRUE(list.add(keys.back(), i + 1));
