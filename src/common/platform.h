@@ -87,6 +87,9 @@ class File {
   virtual DosResult<std::uint64_t> size() = 0;
   // Makes what was written durable (not a DOS service; used where data must survive a crash).
   virtual DosError sync() = 0;
+  // Starts writing what was written so far to the disk, without waiting for
+  // it, so that a later sync() has less to wait for (not a DOS service).
+  virtual void start_write_back() {}
   virtual DosResult<DosDateTime> last_write() = 0;
   virtual DosError close() = 0;
 

@@ -296,6 +296,7 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
 DosError FakeFiles::link(std::string_view existing, std::string_view new_name) {
   log.push_back("link " + std::string(existing) + " " + std::string(new_name));
   std::string a = key(existing), b = key(new_name);
+  if (auto f = link_faults_.find(a); f != link_faults_.end()) return f->second;
   auto it = nodes_.find(a);
   if (it == nodes_.end()) return DosError::FileNotFound;
   if (nodes_.count(b)) return DosError::AccessDenied;

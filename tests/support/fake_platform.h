@@ -82,6 +82,8 @@ class FakeFiles final : public common::Files {
   void fail_close(std::string_view name, DosError e) { close_faults_[key(name)] = e; }
   void fail_rename(std::string_view from, DosError e) { rename_faults_[key(from)] = e; }
   void fail_erase(std::string_view name, DosError e) { erase_faults_[key(name)] = e; }
+  // A second name for `existing` cannot be made (a file system without links).
+  void fail_link(std::string_view existing, DosError e) { link_faults_[key(existing)] = e; }
   void limit_open_files(std::size_t n) { max_open_ = n; }
 
   // Every call made, in order, as "open NAME", "create NAME", "rename A B", ...
@@ -107,7 +109,8 @@ class FakeFiles final : public common::Files {
   Node* node(std::string_view name);
   const Node* node(std::string_view name) const;
   std::map<std::string, std::shared_ptr<Node>> nodes_;
-  std::map<std::string, DosError> open_faults_, create_faults_, close_faults_, rename_faults_, erase_faults_;
+  std::map<std::string, DosError> open_faults_, create_faults_, close_faults_, rename_faults_, erase_faults_,
+      link_faults_;
   std::map<std::string, Fault> read_faults_, write_faults_;
   std::optional<std::size_t> max_open_;
 };

@@ -230,6 +230,10 @@ class RealFile final : public File {
     if (fd_ < 0) return DosError::FileNotOpen;
     return ::fsync(fd_) == 0 ? DosError::None : DosError::DiskWrite;
   }
+  void start_write_back() override {
+    // Only a hint: a failure shows, if at all, at sync().
+    if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
   DosResult<DosDateTime> last_write() override {
     struct stat st;
     if (fd_ < 0) return DosError::FileNotOpen;

@@ -1,0 +1,85 @@
+// WEEDOUT's fixed texts and exit codes, in the order the run writes them.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace weedout::texts {
+
+inline constexpr std::string_view setup_file = "INIT.SRV";  // SETUPFILE
+inline constexpr std::string_view list_name = "INF.SYS";
+inline constexpr std::string_view new_name = "INF.$$$";
+inline constexpr std::string_view old_name = "INF.OLD";
+inline constexpr std::string_view bak_name = "INF.BAK";
+
+inline constexpr std::array<std::string_view, 3> title = {
+    "WEEDOUT v1.04 - User list sorter for the FBB BBS",
+    "Sorts INF.SYS by call sign, purges the users who have not connected for",
+    "the given number of weeks and keeps the two previous lists.",
+};
+
+// HELP: six groups, an empty line between each group and the next.
+inline constexpr std::array<std::array<std::string_view, 3>, 6> help = {{
+    {"Syntax:  WEEDOUT weeks"},
+    {"  where  weeks   is the number of weeks during which a user must have made",
+     "                 a connection to this system to remain in the user list."},
+    {"This program should be installed into the batch file  controlling your FBB",
+     "system, immediately after the point where it sorts HROUTE.SYS by inserting",
+     "the following two lines:"},
+    {"    ECHO Sorting the user list.", "    WEEDOUT 13"},
+    {"This pair of commands will ensure that only  users who have been connected",
+     "to your BBS during the last 13 weeks will remain in your user list."},
+    {"If an error occurs,  this program returns with ErrorLevel set to the error",
+     "number, otherwise ErrorLevel is set to 0."},
+}};
+
+inline constexpr std::string_view calculating = "Calculating earliest valid date: ";
+inline constexpr std::string_view locating = "Locating user list: ";
+inline constexpr std::string_view found = " Found.";
+inline constexpr std::string_view opening = "Opening current user list: ";
+inline constexpr std::string_view reading = "Reading and sorting the user records:";
+inline constexpr std::string_view pass_indent = "   ";
+inline constexpr std::string_view done = " Done.";
+inline constexpr std::string_view statistics = "User maintenance statistics:";
+inline constexpr std::string_view active = " active user records found.";
+inline constexpr std::string_view purged = " outdated user records purged.";
+inline constexpr std::string_view erased = " dead user records erased.";
+inline constexpr std::string_view rule = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";  // ═════════
+inline constexpr std::string_view total = " total user records processed.";
+inline constexpr std::string_view creating = "Opening the new user list file: ";
+inline constexpr std::string_view writing = "Writing out the sorted user records:";
+inline constexpr std::string_view written = " user records written.";
+inline constexpr std::string_view closing = "Closing files: ";
+inline constexpr std::string_view renaming = "Renaming files: ";
+inline constexpr std::string_view renamed = "Done.";
+inline constexpr std::string_view finished = "Finished.";
+inline constexpr std::string_view ok = "OK.";
+inline constexpr std::string_view failed = "FAILED.";
+inline constexpr std::string_view failure = "FAILURE.";  // the read fault says it this way
+
+inline constexpr std::string_view error1 = "ERROR 1: Configuration file missing.";
+inline constexpr std::string_view error2 = "ERROR 2: Can't open ";
+inline constexpr std::string_view error3 = "ERROR 3: Read fault reading ";
+inline constexpr std::string_view error4 = "ERROR 4: Can't create ";
+inline constexpr std::string_view error5 = "ERROR 5: Can't close files.";
+inline constexpr std::string_view error7 = "ERROR 7: This program can't work after December 31st AD 2099.";
+inline constexpr std::string_view error8 = "ERROR 8: Can't rename files.";
+inline constexpr std::string_view error9 = "ERROR 9: Not enough memory for the user list.";
+
+// The ErrorLevel the batch file sees.
+enum class Exit : int {
+  Finished = 0,
+  NoConfig = 1,
+  CantOpen = 2,
+  ReadFault = 3,
+  CantCreate = 4,
+  CantClose = 5,
+  BadWeeks = 6,
+  After2099 = 7,
+  CantRename = 8,
+  NoMemory = 9,
+};
+
+constexpr int to_int(Exit e) { return static_cast<int>(e); }
+
+}  // namespace weedout::texts

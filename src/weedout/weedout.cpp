@@ -1,0 +1,417 @@
+// WEEDOUT: sort, purge and rewrite of the user list.
+#include "weedout/weedout.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "common/run_frame.h"
+#include "common/string.h"
+#include "common/text_reader.h"
+#include "weedout/texts.h"
+#include "weedout/user_data.h"
+#include "weedout/user_list.h"
+
+namespace weedout {
+
+namespace {
+
+using common::DosError;
+using common::File;
+using common::must;
+using common::Place;
+using texts::Exit;
+
+// Call sites for the run-time error report: segment 2 is WEEDOUT.
+constexpr Place at_console{0x0002, 0x0001};
+constexpr Place at_config{0x0002, 0x0002};
+
+std::string right9(std::uint64_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%9" PRIu64, n);
+  return text;
+}
+
+// The console, where every failure ends the run with the report.
+class Report {
+ public:
+  explicit Report(common::Console& console) : console_(console) {}
+  void say(std::string_view text) { must(console_.write(text), at_console); }
+  void line(std::string_view text = {}) { must(console_.write_line(text), at_console); }
+  void flush() { must(console_.flush(), at_console); }
+
+ private:
+  common::Console& console_;
+};
+
+void show_help(Report& report) {
+  bool first = true;
+  for (const auto& group : texts::help) {
+    if (!first) report.line();
+    first = false;
+    for (auto text : group)
+      if (!text.empty()) report.line(text);
+  }
+}
+
+// GETSTART: the argument rule and VALIDFROM; an exit code when the run ends here.
+std::optional<Exit> get_start(common::Platform& os, Report& report, std::string_view argument,
+                              DateField& valid_from) {
+  report.say(texts::calculating);
+  // WEEKS, and VALCODE as whether the whole argument was a number.
+  auto weeks = common::read_number(argument);
+  if (!weeks || *weeks < 0 || *weeks > 32767) {
+    show_help(report);
+    return Exit::BadWeeks;
+  }
+  valid_from = 0;
+  // With no weeks nobody is out of date, and the date is not even read.
+  if (*weeks > 0) {
+    common::DosDate today = os.clock.today();
+    if (today.year > 2099) {
+      report.line(texts::failed);
+      report.line(texts::error7);
+      return Exit::After2099;
+    }
+    valid_from = valid_from_for(today, *weeks);
+  }
+  report.line(texts::ok);
+  return std::nullopt;
+}
+
+// USERDIR from the fifth line of INIT.SRV that is not a comment, exactly as read.
+std::optional<Exit> find_user_dir(common::Platform& os, Report& report, std::string& user_dir) {
+  report.say(texts::locating);
+  auto config = os.files.open(texts::setup_file, common::OpenMode::Read);
+  if (!config) {
+    report.line(texts::failed);
+    report.line(texts::error1);
+    return Exit::NoConfig;
+  }
+  report.say(".");
+  common::TextReader reader(**config);
+  // POSN: the lines that count. Past the end every read gives an empty line, which counts.
+  unsigned posn = 0;
+  while (posn < 5) {
+    must(reader.read_line(user_dir, 255), at_config);
+    if (user_dir.empty() || user_dir.front() != '#') {
+      ++posn;
+      report.say(".");
+    }
+  }
+  (void)(*config)->close();  // only read: nothing to lose
+  report.line(texts::found);
+  return std::nullopt;
+}
+
+// INF.SYS record by record, through one buffer. The file's length says where
+// the list ends, as the reading loop tests it after each record. After a failed
+// read it goes on one record at a time, so that exactly the records before the
+// fault count.
+class RecordReader {
+ public:
+  enum class Got : std::uint8_t { Record, End, Fault };
+
+  RecordReader(File& file, std::span<std::byte> buffer) : file_(file), buffer_(buffer) {
+    auto size = file_.size();
+    if (size) length_ = *size;
+    else sound_ = false;
+  }
+
+  Got next() {
+    if (at_ < have_) return Got::Record;
+    if (position_ == length_ && position_ > 0) return Got::End;
+    // An empty list, or an incomplete last record, fails at its read.
+    if (!sound_ || length_ - position_ < record_size) return Got::Fault;
+    at_ = have_ = 0;
+    std::uint64_t whole = (length_ - position_) / record_size * record_size;
+    std::size_t want = single_ ? record_size : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
+    auto got = file_.read(buffer_.first(want));
+    if (!got || *got < want) {
+      if (single_ || failed(file_.seek(position_))) return Got::Fault;
+      single_ = true;
+      return next();
+    }
+    have_ = want;
+    position_ += want;
+    return Got::Record;
+  }
+  // The record that next() has just found; moves on past it.
+  Record take() {
+    Record user(buffer_.subspan(at_).first<record_size>());
+    at_ += record_size;
+    return user;
+  }
+
+ private:
+  File& file_;
+  std::span<std::byte> buffer_;
+  std::uint64_t length_ = 0;
+  std::uint64_t position_ = 0;  // of the first byte not yet in the buffer
+  std::size_t have_ = 0;
+  std::size_t at_ = 0;
+  bool sound_ = true;
+  bool single_ = false;
+};
+
+struct Slot {
+  std::uint32_t no;  // record in INF.SYS, from 1
+  std::uint32_t at;  // place in the output buffer
+};
+
+struct Counts {
+  std::uint64_t count = 0;  // COUNT
+  std::uint64_t erased = 0;
+  std::uint64_t purged = 0;
+};
+
+// Memory that the run takes before it reads: none of it is asked for later.
+struct Work {
+  std::unique_ptr<std::byte[]> read_block;
+  std::unique_ptr<std::byte[]> write_block;
+  std::unique_ptr<std::byte[]> slot_block;
+  std::size_t read_bytes = 0;
+  std::size_t write_records = 0;
+
+  bool take(common::Memory& memory, const Buffers& want, std::uint64_t list_bytes) {
+    read_bytes = std::max<std::size_t>(want.read_records, 1) * record_size;
+    std::uint64_t records = std::max<std::uint64_t>(list_bytes / record_size, 1);
+    write_records = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(want.write_records, 1), records));
+    read_block = memory.allocate(read_bytes);
+    write_block = read_block ? memory.allocate(write_records * record_size) : nullptr;
+    slot_block = write_block ? memory.allocate(write_records * sizeof(Slot)) : nullptr;
+    return slot_block != nullptr;
+  }
+  std::span<std::byte> read_span() const { return {read_block.get(), read_bytes}; }
+  Slot* slots() const { return reinterpret_cast<Slot*>(slot_block.get()); }
+};
+
+// Writes the list in key order. Each chunk of the output is gathered in memory
+// from reads of INF.SYS in file order, then written at once; a record's mark
+// is written only once its bytes are in INF.$$$. The first failure ends the
+// pass; true when none occurred.
+bool write_out(Report& report, const UserList& list, File& source, File& target, const Work& work,
+               std::uint64_t& count) {
+  std::byte* out = work.write_block.get();
+  Slot* slots = work.slots();
+  std::span<std::byte> window = work.read_span();
+  count = 0;
+  std::uint32_t node = list.top();
+  while (node != UserList::none) {
+    std::size_t n = 0;
+    for (; n < work.write_records && node != UserList::none; ++n, node = list[node].next)
+      slots[n] = {list[node].no, static_cast<std::uint32_t>(n)};
+    std::sort(slots, slots + n, [](const Slot& a, const Slot& b) { return a.no < b.no; });  // file order
+
+    bool sound = true;
+    std::size_t filled = n;  // every place below this one holds its record
+    for (std::size_t i = 0; i < n;) {
+      const std::uint64_t first = slots[i].no;
+      std::size_t got = 0;
+      if (!failed(source.seek((first - 1) * record_size))) {
+        auto r = source.read(window);
+        if (r) got = *r / record_size;
+      }
+      if (got == 0) {
+        filled = n;
+        for (std::size_t k = i; k < n; ++k) filled = std::min<std::size_t>(filled, slots[k].at);
+        sound = false;
+        break;
+      }
+      for (; i < n && slots[i].no < first + got; ++i)
+        std::memcpy(out + std::size_t{slots[i].at} * record_size, window.data() + (slots[i].no - first) * record_size,
+                    record_size);
+    }
+
+    // Written in pieces of the read buffer's size, which the cache holds
+    // better than one large write, and which lets the marks keep up.
+    const std::size_t piece = std::max<std::size_t>(window.size() / record_size, 1);
+    for (std::size_t from = 0; from < filled;) {
+      std::size_t take = std::min(piece, filled - from);
+      std::size_t done = take;
+      if (failed(target.write(std::span<const std::byte>(out + from * record_size, take * record_size)))) {
+        // As far as the disk took it: whole records only.
+        sound = false;
+        auto size = target.size();
+        std::uint64_t start = count * record_size;
+        done = size && *size > start ? static_cast<std::size_t>(std::min<std::uint64_t>((*size - start) / record_size, take)) : 0;
+        filled = from + done;
+      }
+      for (std::size_t k = 0; k < done; ++k) report.say(progress_mark(++count));
+      report.flush();
+      from += take;
+    }
+    if (!sound) return false;
+    // The disk can write this chunk while the next one is gathered.
+    target.start_write_back();
+  }
+  return true;
+}
+
+// The new list becomes INF.SYS, the old one INF.OLD, the one before INF.BAK.
+// INF.SYS is linked to INF.OLD first and then replaced in one step, so that
+// at every moment it holds a whole list. Stops at the first failing step.
+bool rotate(common::Files& files, const std::string& user_dir) {
+  const std::string sys = user_dir + std::string(texts::list_name);
+  const std::string fresh = user_dir + std::string(texts::new_name);
+  const std::string old = user_dir + std::string(texts::old_name);
+  const std::string bak = user_dir + std::string(texts::bak_name);
+  auto present = [&](const std::string& name) {
+    auto f = files.open(name, common::OpenMode::Read);
+    if (!f) return false;
+    (void)(*f)->close();
+    return true;
+  };
+  if (present(bak) && failed(files.erase(bak))) return false;
+  if (present(old) && failed(files.rename(old, bak))) return false;
+  if (!failed(files.link(sys, old))) return !failed(files.replace(fresh, sys));
+  // No links here: the plain order, with INF.SYS missing for a moment.
+  if (failed(files.rename(sys, old))) return false;
+  if (!failed(files.rename(fresh, sys))) return true;
+  (void)files.rename(old, sys);  // put the old list back where FBB looks for it
+  return false;
+}
+
+}  // namespace
+
+std::string progress_mark(std::uint64_t n) {
+  if (n == 0 || n % 100 != 0) return {};
+  if (n % 5000 == 0) return right9(n) + "\r\n";
+  if (n % 1000 == 0) return std::string(1, static_cast<char>('0' + n % 10000 / 1000));
+  if (n % 500 == 0) return ":";
+  return ".";
+}
+
+int run(common::Platform& os, const common::CommandTail& tail) { return run_with(os, tail, Buffers{}); }
+
+int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers) {
+  Report report(os.console);
+  for (auto text : texts::title) report.line(text);
+  report.line();
+  if (tail.count() != 1) {
+    show_help(report);
+    return to_int(Exit::Finished);
+  }
+
+  DateField valid_from = 0;  // VALIDFROM
+  if (auto exit = get_start(os, report, tail.word(1), valid_from)) return to_int(*exit);
+  std::string user_dir;  // USERDIR
+  if (auto exit = find_user_dir(os, report, user_dir)) return to_int(*exit);
+  const std::string list_path = user_dir + std::string(texts::list_name);
+  const std::string new_path = user_dir + std::string(texts::new_name);
+
+  report.say(texts::opening);
+  // Read/write access, as FBB's own tools open it: a read-only list is refused.
+  auto source = os.files.open(list_path, common::OpenMode::ReadWrite);  // SOURCE
+  if (!source) {
+    report.line(texts::failed);
+    report.say(texts::error2);
+    report.say(list_path);
+    return to_int(Exit::CantOpen);
+  }
+  report.line(texts::ok);
+  report.line(texts::reading);
+  report.say(texts::pass_indent);
+
+  Work work;
+  auto list_bytes = (*source)->size();
+  if (!work.take(os.memory, buffers, list_bytes ? *list_bytes : 0)) {
+    report.line(texts::failed);
+    report.line(texts::error9);
+    return to_int(Exit::NoMemory);
+  }
+
+  // The reading pass: kinds, counts and the list of the active users.
+  UserList list(os.memory);
+  if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
+  Counts counts;
+  std::uint64_t records = 0;
+  RecordReader reader(**source, work.read_span());
+  for (;;) {
+    auto got = reader.next();
+    if (got == RecordReader::Got::End) break;
+    if (got != RecordReader::Got::Record) {
+      report.line(texts::failure);
+      report.say(texts::error3);
+      report.line(list_path);
+      return to_int(Exit::ReadFault);
+    }
+    Record user = reader.take();
+    ++records;
+    switch (kind_of(user, valid_from)) {
+      case Kind::Dead: ++counts.erased; break;
+      case Kind::Outdated: ++counts.purged; break;
+      case Kind::Active:
+        ++counts.count;
+        // Positions are held in 32 bits; a longer list cannot be held either.
+        if (records >= UserList::none || !list.add(call_sign_of(user), static_cast<std::uint32_t>(records))) {
+          report.line(texts::failed);
+          report.line(texts::error9);
+          return to_int(Exit::NoMemory);
+        }
+        if (auto mark = progress_mark(counts.count); !mark.empty()) {
+          report.say(mark);
+          report.flush();
+        }
+        break;
+    }
+  }
+  list.finish();
+  report.line(texts::done);
+
+  report.line();
+  report.line(texts::statistics);
+  if (counts.count > 0) report.line(right9(counts.count) + std::string(texts::active));
+  if (counts.purged > 0) report.line(right9(counts.purged) + std::string(texts::purged));
+  if (counts.erased > 0) report.line(right9(counts.erased) + std::string(texts::erased));
+  report.line(texts::rule);
+  report.line(right9(records) + std::string(texts::total));
+  report.line(texts::rule);
+  report.line();
+
+  report.say(texts::creating);
+  auto target = os.files.create(new_path);  // TARGET
+  if (!target) {
+    report.line(texts::failed);
+    report.say(texts::error4);
+    report.line(new_path);
+    return to_int(Exit::CantCreate);
+  }
+  report.line(texts::ok);
+  report.line(texts::writing);
+  report.say(texts::pass_indent);
+
+  std::uint64_t written = 0;
+  bool sound = write_out(report, list, **source, **target, work, written);
+  if (sound) {
+    report.line(texts::done);
+    report.line(std::to_string(written) + std::string(texts::written));
+    report.say(texts::closing);
+    // On disk before the old list is given up.
+    sound = !failed((*target)->sync());
+  }
+  sound = !failed((*target)->close()) && sound;
+  sound = !failed((*source)->close()) && sound;
+  if (!sound) {
+    report.line(texts::failed);
+    report.line(texts::error5);
+    return to_int(Exit::CantClose);
+  }
+  report.line(texts::ok);
+
+  report.say(texts::renaming);
+  report.flush();
+  if (!rotate(os.files, user_dir)) {
+    report.line(texts::failed);
+    report.line(texts::error8);
+    return to_int(Exit::CantRename);
+  }
+  report.line(texts::renamed);
+  report.line(texts::finished);
+  return to_int(Exit::Finished);
+}
+
+}  // namespace weedout

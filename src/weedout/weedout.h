@@ -1,0 +1,27 @@
+// WEEDOUT: sorts FBB's user list by call sign and purges the users who have
+// not connected for a given number of weeks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/platform.h"
+#include "common/words.h"
+
+namespace weedout {
+
+// The mark a pass writes when its count reaches n, or nothing.
+std::string progress_mark(std::uint64_t n);
+
+// How much of the list is held in memory at a time while it is written out
+// in key order; the records stay on disk.
+struct Buffers {
+  std::size_t read_records = 728;      // one read of INF.SYS, about 256 KB
+  std::size_t write_records = 23301;   // one write of INF.$$$, about 8 MB
+};
+
+int run(common::Platform& os, const common::CommandTail& tail);
+int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers);
+
+}  // namespace weedout

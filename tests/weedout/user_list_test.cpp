@@ -1,0 +1,108 @@
+// The list order against the plain insertion, on random keys.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "plain_insertion.h"
+#include "support/fake_platform.h"
+#include "weedout/user_list.h"
+
+namespace {
+
+using weedout::UserItem;
+using weedout::UserList;
+
+// A call-sign-like key from a small alphabet, so that equal keys and shared
+// prefixes are common; the SSID byte is mostly 0.
+UserItem random_key(std::mt19937& rng, std::string_view alphabet) {
+  UserItem k{};
+  std::size_t length = 1 + rng() % 4;
+  for (std::size_t i = 0; i < length; ++i) k[i] = static_cast<std::uint8_t>(alphabet[rng() % alphabet.size()]);
+  if (rng() % 4 == 0) k[7] = static_cast<std::uint8_t>(rng() % 3);
+  return k;
+}
+
+std::vector<std::uint32_t> list_order(UserList& list) {
+  std::vector<std::uint32_t> order;
+  for (auto at = list.top(); at != UserList::none; at = list[at].next) order.push_back(list[at].no - 1);
+  return order;
+}
+
+TEST(UserList, SameOrderAsThePlainInsertion) {
+  struct Case {
+    const char* name;
+    std::string_view first;  // alphabet of the first half of the keys
+    std::string_view second;  // and of the second half
+    bool walks;
+  };
+  const Case cases[] = {
+      {"upper case, as FBB writes them", "ABK0", "ABK0", false},
+      {"lower case only", "abk0", "abk0", false},
+      {"both cases, never at one position", "AB0", "cd", false},
+      {"cases mix halfway", "ABab0", "aAbB", true},
+      {"cases mix from the start", "aAbB0", "aAbB0", true},
+      {"bytes around the letters", "@[`{Zz", "Aa", true},
+  };
+  for (const auto& c : cases) {
+    for (unsigned seed = 0; seed < 40; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      std::mt19937 rng(seed);
+      std::size_t n = 1 + rng() % 600;
+      std::vector<plain::Key> keys;
+      fake::FakeMemory memory;
+      // Small blocks for half the seeds, so that the walk splits and skips many.
+      UserList list(memory, seed % 2 ? 3 : 256);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        keys.push_back(random_key(rng, i < n / 2 ? c.first : c.second));
+        ASSERT_TRUE(list.add(keys.back(), i + 1));
+      }
+      list.finish();
+      ASSERT_EQ(list_order(list), plain::insertion_order(keys));
+      if (n > 50) {
+        EXPECT_EQ(list.walked(), c.walks);
+      }
+    }
+  }
+}
+
+TEST(UserList, EqualKeysAndTheHead) {
+  auto key = [](std::string_view s) {
+    UserItem k{};
+    for (std::size_t i = 0; i < s.size(); ++i) k[i] = static_cast<std::uint8_t>(s[i]);
+    return k;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> keys;
+    std::vector<std::uint32_t> order;  // positions from 1
+  };
+  const Case cases[] = {
+      {"equal keys behind the head", {"K", "K", "K"}, {1, 3, 2}},
+      {"equal keys in front of their run", {"A", "K", "K", "K"}, {1, 4, 3, 2}},
+      {"the head run, then a smaller key", {"K", "K", "A", "K"}, {3, 4, 1, 2}},
+      {"read K3 K1 K2", {"K3", "K1", "K2"}, {2, 3, 1}},
+      {"A and a tie, yet B goes between them", {"A", "a", "B"}, {1, 3, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakeMemory memory;
+    UserList list(memory);
+    for (std::uint32_t i = 0; i < c.keys.size(); ++i) ASSERT_TRUE(list.add(key(c.keys[i]), i + 1));
+    list.finish();
+    auto order = list_order(list);
+    for (auto& o : order) ++o;
+    EXPECT_EQ(order, c.order);
+  }
+}
+
+TEST(UserList, RefusesANodeWhenMemoryRunsOut) {
+  fake::FakeMemory memory;
+  memory.budget = 4096 * sizeof(weedout::UserRec);  // the first block only
+  UserList list(memory);
+  std::uint32_t no = 0;
+  while (no < 4096) ASSERT_TRUE(list.add(UserItem{'K'}, ++no));
+  EXPECT_FALSE(list.add(UserItem{'K'}, ++no));
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// WEEDOUT as the sysop's batch file runs it: the built program in a scratch
+// directory laid out as drive C, the date set from outside with faketime.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string exe = e2e::program("weedout");
+constexpr std::uint32_t cut_off = 732240000;  // 16 March 1993 00:00, 13 weeks before 15 June 1993
+const std::string rule = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+
+std::string record(std::string_view call, std::uint32_t last, char fill = 'x') {
+  std::string r(360, fill);
+  for (std::size_t i = 0; i < 8; ++i) r[i] = i < call.size() ? call[i] : '\0';
+  for (int i = 0; i < 4; ++i) r[80 + i] = static_cast<char>(last >> (8 * i) & 0xFF);
+  return r;
+}
+
+// Drive C with FBB's directories; INIT.SRV in C:\FBB names C:\FBB\SYSTEM\.
+struct Bbs {
+  e2e::TempDir c;
+  std::string list_name;  // as FBB keeps it
+  explicit Bbs(std::string name = "inf.sys") : list_name(std::move(name)) {
+    c.write("FBB/INIT.SRV", "# FBB's setup\r\n5.15\r\nN0BBS\r\n1\r\nC:\\FBB\\\r\nC:\\FBB\\SYSTEM\\\r\n");
+    fs::create_directories(c / "FBB/SYSTEM");
+  }
+  void list(std::string_view bytes) const { c.write("FBB/SYSTEM/" + list_name, bytes); }
+  std::string file(std::string_view name) const { return c.read("FBB/SYSTEM/" + std::string(name)); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(c / "FBB/SYSTEM")) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  e2e::Run how(std::vector<std::string> args, std::string date = "1993-06-15 12:00:00") const {
+    e2e::Run r{std::move(args), c / "FBB"};
+    r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
+    r.prefix = {"faketime", date};
+    return r;
+  }
+};
+
+// The report from its fourth line on; the first line carries the version.
+std::string after_title(const std::string& out) {
+  EXPECT_NE(out.substr(0, out.find("\r\n")).find("v1.04"), std::string::npos);
+  std::size_t at = 0;
+  for (int i = 0; i < 3 && at != std::string::npos; ++i) at = out.find("\r\n", at) + 2;
+  return out.substr(at);
+}
+
+TEST(WeedoutE2e, SortsPurgesAndRotatesLowerCaseNames) {
+  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  Bbs bbs;
+  const std::string a = record("PA3ABC", cut_off, 'a'), b = record("ON4XYZ", cut_off + 86400, 'b');
+  const std::string list = a + record("", cut_off, 'd') + record("G0OLD", cut_off - 1, 'o') + b;
+  bbs.list(list);
+  auto r = e2e::run(exe, bbs.how({"13"}));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(after_title(r.out),
+            "\r\n"
+            "Calculating earliest valid date: OK.\r\n"
+            "Locating user list: ...... Found.\r\n"
+            "Opening current user list: OK.\r\n"
+            "Reading and sorting the user records:\r\n"
+            "    Done.\r\n"
+            "\r\n"
+            "User maintenance statistics:\r\n"
+            "        2 active user records found.\r\n"
+            "        1 outdated user records purged.\r\n"
+            "        1 dead user records erased.\r\n" +
+                rule + "\r\n        4 total user records processed.\r\n" + rule +
+                "\r\n"
+                "\r\n"
+                "Opening the new user list file: OK.\r\n"
+                "Writing out the sorted user records:\r\n"
+                "    Done.\r\n"
+                "2 user records written.\r\n"
+                "Closing files: OK.\r\n"
+                "Renaming files: Done.\r\n"
+                "Finished.\r\n");
+  EXPECT_TRUE(bbs.file("inf.sys") == b + a);
+  EXPECT_TRUE(bbs.file("inf.old") == list);
+  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.old", "inf.sys"}));
+
+  // The next run: the list before last becomes inf.bak, in lower case too.
+  r = e2e::run(exe, bbs.how({"13"}));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(bbs.file("inf.bak") == list);
+  EXPECT_TRUE(bbs.file("inf.old") == b + a);
+  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.bak", "inf.old", "inf.sys"}));
+}
+
+TEST(WeedoutE2e, LinuxPathAndUpperCaseNames) {
+  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  Bbs bbs("INF.SYS");
+  bbs.c.write("FBB/INIT.SRV", "1\n2\n3\n4\n" + (bbs.c / "FBB/SYSTEM").string() + "/\n");
+  bbs.list(record("K2", cut_off) + record("K1", cut_off));
+  auto r = e2e::run(exe, bbs.how({"$D"}));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(bbs.file("INF.SYS") == record("K1", cut_off) + record("K2", cut_off));
+  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"INF.OLD", "INF.SYS"}));
+}
+
+TEST(WeedoutE2e, HelpAndBadWeeks) {
+  Bbs bbs;
+  bbs.list(record("N0CALL", cut_off));
+  const std::string help_start = "Syntax:  WEEDOUT weeks\r\n\r\n  where  weeks   is the number";
+  auto r = e2e::run(exe, bbs.how({}));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(after_title(r.out).rfind("\r\n" + help_start, 0), 0u);
+  EXPECT_TRUE(after_title(r.out).ends_with("number, otherwise ErrorLevel is set to 0.\r\n"));
+  for (std::string bad : {"x", "-1", "32768", "5a"}) {
+    r = e2e::run(exe, bbs.how({bad}));
+    EXPECT_EQ(r.code, 6) << bad;
+    EXPECT_EQ(after_title(r.out).rfind("\r\nCalculating earliest valid date: " + help_start, 0), 0u) << bad;
+  }
+  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.sys"}));
+}
+
+TEST(WeedoutE2e, Errors) {
+  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  const std::string begin =
+      "\r\nCalculating earliest valid date: OK.\r\nLocating user list: ...... Found.\r\nOpening current user list: ";
+  struct Case {
+    const char* name;
+    std::function<void(Bbs&)> setup;
+    std::string date;
+    int code;
+    std::string tail;  // after `begin`, or the whole report when it does not start so
+  };
+  const Case cases[] = {
+      {"no INIT.SRV", [](Bbs& b) { fs::remove(b.c / "FBB/INIT.SRV"); }, "1993-06-15 12:00:00", 1,
+       "\r\nCalculating earliest valid date: OK.\r\nLocating user list: FAILED.\r\nERROR 1: Configuration file missing.\r\n"},
+      {"no list", [](Bbs& b) { fs::remove(b.c / "FBB/SYSTEM/inf.sys"); }, "1993-06-15 12:00:00", 2,
+       "FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
+      {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, "1993-06-15 12:00:00", 3,
+       "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+      {"INF.$$$ a directory", [](Bbs& b) { fs::create_directory(b.c / "FBB/SYSTEM/INF.$$$"); }, "1993-06-15 12:00:00", 4,
+       "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
+      {"a full disk", [](Bbs& b) { fs::create_symlink("/dev/full", b.c / "FBB/SYSTEM/inf.$$$"); }, "1993-06-15 12:00:00", 5,
+       "Writing out the sorted user records:\r\n   FAILED.\r\nERROR 5: Can't close files.\r\n"},
+      {"after 2099", [](Bbs&) {}, "2100-01-01 12:00:00", 7,
+       "\r\nCalculating earliest valid date: FAILED.\r\nERROR 7: This program can't work after December 31st AD 2099.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.list(record("B", cut_off) + record("A", cut_off));
+    c.setup(bbs);
+    auto before = bbs.file("inf.sys");
+    auto r = e2e::run(exe, bbs.how({"13"}, c.date));
+    EXPECT_EQ(r.code, c.code);
+    auto out = after_title(r.out);
+    if (c.code == 4 || c.code == 5) {
+      EXPECT_TRUE(out.ends_with(c.tail)) << out;
+    } else if (c.tail.starts_with("\r\n")) {
+      EXPECT_EQ(out, c.tail);
+    } else {
+      EXPECT_EQ(out, begin + c.tail);
+    }
+    EXPECT_EQ(bbs.file("inf.sys"), before);
+    EXPECT_FALSE(bbs.c.exists("FBB/SYSTEM/inf.old"));
+  }
+}
+
+TEST(WeedoutE2e, ReadOnlyListForAnUnprivilegedUser) {
+  if (!e2e::have("setpriv") || !e2e::have("faketime")) GTEST_SKIP() << "setpriv or faketime missing";
+  Bbs bbs;
+  bbs.list(record("N0CALL", cut_off));
+  fs::permissions(bbs.c / "FBB/SYSTEM/inf.sys", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto how = bbs.how({"13"});
+  how.prefix.insert(how.prefix.begin(), {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                                         "--bounding-set=-dac_override,-dac_read_search"});
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.out.ends_with("Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"));
+}
+
+// A failed rename is reported, and the rotation stops at it.
+TEST(WeedoutE2e, RenameFailureIsReported) {
+  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  Bbs bbs;
+  const std::string list = record("B", cut_off) + record("A", cut_off);
+  bbs.list(list);
+  bbs.c.write("FBB/SYSTEM/inf.old", record("OLD", 1));
+  bbs.c.write("FBB/SYSTEM/INF.BAK/keep", "a directory in the way");
+  auto r = e2e::run(exe, bbs.how({"13"}));
+  EXPECT_EQ(r.code, 8);
+  EXPECT_TRUE(r.out.ends_with("Closing files: OK.\r\nRenaming files: FAILED.\r\nERROR 8: Can't rename files.\r\n"));
+  EXPECT_EQ(bbs.file("inf.sys"), list);
+  EXPECT_EQ(bbs.file("inf.old"), record("OLD", 1));
+  // INF.BAK, the first of the INF entries, is spelled in upper case, and so the new file is too.
+  EXPECT_EQ(bbs.file("INF.$$$"), record("A", cut_off) + record("B", cut_off));
+}
+
+TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
+  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  Bbs bbs;
+  const int n = 70000;
+  std::string list, want;
+  auto call = [](int i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "K%06d", i);
+    return std::string(text);
+  };
+  for (int i = n; i >= 1; --i) list += record(call(i), cut_off, static_cast<char>(i));
+  for (int i = 1; i <= n; ++i) want += record(call(i), cut_off, static_cast<char>(i));
+  bbs.list(list);
+  auto r = e2e::run(exe, bbs.how({"13"}));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("....:....    70000\r\n Done.\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\r\n70000 user records written.\r\n"), std::string::npos);
+  EXPECT_TRUE(bbs.file("inf.sys") == want);
+}
+
+// SIGKILL at any moment leaves a whole list in INF.SYS, the old or the new,
+// and the old one is kept wherever INF.SYS already holds the new.
+TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
+  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  std::mt19937 rng(5);
+  std::string old_list, new_list;
+  {
+    std::vector<std::string> calls;
+    for (int i = 0; i < 20000; ++i) {
+      char call[8];
+      std::snprintf(call, sizeof call, "K%d", 100000 + i);
+      calls.push_back(call);
+    }
+    std::vector<std::string> sorted = calls;
+    std::shuffle(calls.begin(), calls.end(), rng);
+    for (auto& c : calls) old_list += record(c, cut_off, c.back());
+    for (auto& c : sorted) new_list += record(c, cut_off, c.back());
+  }
+  auto start = [](const Bbs& bbs) {
+    auto how = bbs.how({"13"});
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(how.cwd.c_str()) != 0) ::_exit(126);
+      ::setenv("SYSOPKIT_DRIVE_C", how.env.at("SYSOPKIT_DRIVE_C").c_str(), 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execlp("faketime", "faketime", how.prefix[1].c_str(), exe.c_str(), "13", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  };
+  // How long a whole run takes here.
+  auto t0 = std::chrono::steady_clock::now();
+  {
+    Bbs bbs;
+    bbs.list(old_list);
+    int status = 0;
+    ::waitpid(start(bbs), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(bbs.file("inf.sys") == new_list);
+  }
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+
+  int old_seen = 0, new_seen = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Bbs bbs;
+    bbs.list(old_list);
+    bbs.c.write("FBB/SYSTEM/inf.old", record("OLDER", 1));
+    pid_t pid = start(bbs);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % (whole + whole / 4 + 1)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::string sys = bbs.file("inf.sys");
+    ASSERT_TRUE(sys == old_list || sys == new_list) << "inf.sys holds " << sys.size() << " bytes";
+    if (sys == new_list) {
+      ++new_seen;
+      EXPECT_TRUE(bbs.file("inf.old") == old_list);
+    } else {
+      ++old_seen;
+      EXPECT_TRUE(bbs.file("inf.old") == record("OLDER", 1) || bbs.file("inf.bak") == record("OLDER", 1));
+    }
+  }
+  // Both ends were met, so the kills fell across the run.
+  EXPECT_GT(old_seen, 0);
+  EXPECT_GT(new_seen, 0);
+}
+
+}  // namespace

@@ -1,0 +1,565 @@
+// WEEDOUT in-process: the report, the files left and the exit codes, with
+// the fake platform's files, clock, memory and faults.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "plain_insertion.h"
+#include "support/fake_platform.h"
+#include "weedout/texts.h"
+#include "weedout/user_data.h"
+#include "weedout/weedout.h"
+
+namespace {
+
+using common::DosError;
+namespace texts = weedout::texts;
+
+constexpr std::uint32_t cut_off = 732240000;  // 16 March 1993, 13 weeks before 15 June 1993
+const std::string rule = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+
+// A 360-byte record; the bytes that WEEDOUT does not read carry `fill`, so
+// that a copy shows whether it is the whole record.
+std::string record(std::string_view call, std::uint32_t last, char fill = 'x') {
+  std::string r(360, fill);
+  for (std::size_t i = 0; i < 8; ++i) r[i] = i < call.size() ? call[i] : '\0';
+  for (int i = 0; i < 4; ++i) r[80 + i] = static_cast<char>(last >> (8 * i) & 0xFF);
+  return r;
+}
+
+// A call sign N0000, N0001, ... (built without operator+, which GCC 12 warns about here).
+std::string numbered(int i) {
+  char call[16];
+  std::snprintf(call, sizeof call, "N%04d", i);
+  return call;
+}
+
+std::string header() {
+  std::string h;
+  for (auto t : texts::title) h += std::string(t) + "\r\n";
+  return h + "\r\n";
+}
+
+std::string help() {
+  return "Syntax:  WEEDOUT weeks\r\n"
+         "\r\n"
+         "  where  weeks   is the number of weeks during which a user must have made\r\n"
+         "                 a connection to this system to remain in the user list.\r\n"
+         "\r\n"
+         "This program should be installed into the batch file  controlling your FBB\r\n"
+         "system, immediately after the point where it sorts HROUTE.SYS by inserting\r\n"
+         "the following two lines:\r\n"
+         "\r\n"
+         "    ECHO Sorting the user list.\r\n"
+         "    WEEDOUT 13\r\n"
+         "\r\n"
+         "This pair of commands will ensure that only  users who have been connected\r\n"
+         "to your BBS during the last 13 weeks will remain in your user list.\r\n"
+         "\r\n"
+         "If an error occurs,  this program returns with ErrorLevel set to the error\r\n"
+         "number, otherwise ErrorLevel is set to 0.\r\n";
+}
+
+const std::string up_to_reading =
+    "Calculating earliest valid date: OK.\r\n"
+    "Locating user list: ...... Found.\r\n"
+    "Opening current user list: OK.\r\n"
+    "Reading and sorting the user records:\r\n"
+    "   ";
+
+std::string statistics(int active, int purged, int erased) {
+  auto nine = [](int n) {
+    std::string s = std::to_string(n);
+    return std::string(9 - s.size(), ' ') + s;
+  };
+  std::string s = " Done.\r\n\r\nUser maintenance statistics:\r\n";
+  if (active > 0) s += nine(active) + " active user records found.\r\n";
+  if (purged > 0) s += nine(purged) + " outdated user records purged.\r\n";
+  if (erased > 0) s += nine(erased) + " dead user records erased.\r\n";
+  s += rule + "\r\n" + nine(active + purged + erased) + " total user records processed.\r\n" + rule + "\r\n\r\n";
+  return s + "Opening the new user list file: OK.\r\nWriting out the sorted user records:\r\n   ";
+}
+
+const std::string finish_ok = "Closing files: OK.\r\nRenaming files: Done.\r\nFinished.\r\n";
+
+// A BBS on 15 June 1993 whose INIT.SRV names C:\FBB\SYSTEM\ as the user-list directory.
+struct Bbs {
+  fake::FakePlatform os;
+  Bbs() {
+    os.clock.set(1993, 6, 15);
+    os.files.put("INIT.SRV", "# FBB setup\r\n5.15\r\nF6FBB\r\n#\r\n1\r\nC:\\FBB\\\r\nC:\\FBB\\SYSTEM\\\r\nC:\\FBB\\MAIL\\\r\n");
+  }
+  void list(const std::string& bytes) { os.files.put("C:\\FBB\\SYSTEM\\INF.SYS", bytes); }
+  const std::string& file(std::string_view name) { return os.files.get("C:\\FBB\\SYSTEM\\" + std::string(name)); }
+  bool has(std::string_view name) { return os.files.has("C:\\FBB\\SYSTEM\\" + std::string(name)); }
+  int run(std::string_view tail, weedout::Buffers buffers = {}) {
+    return os.run([&](common::Platform& p, const common::CommandTail& t) { return weedout::run_with(p, t, buffers); },
+                  tail);
+  }
+  // The report after the title block, which is checked once on its own.
+  std::string report() {
+    EXPECT_EQ(os.console.out.rfind(header(), 0), 0u);
+    return os.console.out.substr(std::min(header().size(), os.console.out.size()));
+  }
+};
+
+TEST(WeedoutRecord, ValidFrom) {
+  struct Case {
+    const char* name;
+    common::DosDate today;
+    std::int32_t weeks;
+    std::uint32_t valid_from;
+  };
+  const Case cases[] = {
+      {"15 June 1993, 13 weeks", {1993, 6, 15}, 13, 732240000},
+      {"1 March 1992, a leap year, 1 week", {1992, 3, 1}, 1, 698803200},
+      {"0 weeks: nobody is out of date", {1993, 6, 15}, 0, 0},
+      {"cut-off before 1970", {1993, 6, 15}, 32767, 0},
+      {"cut-off day 1 January 1970 is day 0", {1970, 1, 8}, 1, 0},
+      {"past 2^31: unsigned", {2099, 12, 31}, 1, 4101753600u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(weedout::valid_from_for(c.today, c.weeks), c.valid_from);
+  }
+}
+
+TEST(WeedoutRecord, KindAndKeyOrder) {
+  auto kind = [](const std::string& r, std::uint32_t from) {
+    return weedout::kind_of(weedout::Record(reinterpret_cast<const std::byte*>(r.data()), 360), from);
+  };
+  using weedout::Kind;
+  std::string dead = record("", cut_off);
+  dead[1] = 'A';  // only byte 0 marks a dead record
+  EXPECT_EQ(kind(dead, cut_off), Kind::Dead);
+  EXPECT_EQ(kind(record("N0CALL", cut_off), cut_off), Kind::Active);
+  EXPECT_EQ(kind(record("N0CALL", cut_off - 1), cut_off), Kind::Outdated);
+  EXPECT_EQ(kind(record("N0CALL", 0), cut_off), Kind::Outdated);
+  EXPECT_EQ(kind(record("N0CALL", 0), 0), Kind::Active);
+  EXPECT_EQ(kind(record("N0CALL", 0x80000000u), 0x7FFFFFFFu), Kind::Active);
+  EXPECT_EQ(kind(record("N0CALL", 0x7FFFFFFFu), 0x80000000u), Kind::Outdated);
+
+  auto key = [](std::string_view s) {
+    weedout::UserItem k{};
+    for (std::size_t i = 0; i < s.size(); ++i) k[i] = static_cast<std::uint8_t>(s[i]);
+    return k;
+  };
+  struct Case {
+    std::string_view a, b;
+    bool a_first, b_first;
+  };
+  const Case cases[] = {
+      {"B", "a", true, false},                        // the raw bytes decide where case does not
+      {"A", "a", false, false},                       // a tie
+      {"PA3abcd\x01", "pa3ABCD\x01", false, false},  // case only in positions 1 to 7
+      {"PA3ABCDa", "PA3ABCDA", false, true},          // position 8 by the raw byte
+      {"PA3ABC", std::string_view("PA3ABC\0\x01", 8), true, false},        // the SSID byte counts
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));
+    EXPECT_EQ(weedout::before(key(c.a), key(c.b)), c.a_first);
+    EXPECT_EQ(weedout::before(key(c.b), key(c.a)), c.b_first);
+  }
+}
+
+TEST(WeedoutRecord, ProgressMarks) {
+  const std::pair<std::uint64_t, std::string> cases[] = {
+      {99, ""}, {100, "."}, {150, ""}, {500, ":"}, {1000, "1"}, {4000, "4"}, {4500, ":"},
+      {5000, "     5000\r\n"}, {11000, "1"}, {16000, "6"}, {100000, "   100000\r\n"},
+  };
+  for (const auto& [n, mark] : cases) EXPECT_EQ(weedout::progress_mark(n), mark) << n;
+}
+
+TEST(Weedout, SortsPurgesAndKeepsTheOldList) {
+  Bbs bbs;
+  const std::string first = record("PA3XYZ", cut_off, '1');
+  const std::string list = first + record("", cut_off, '2') + record("ON4AB", cut_off - 1, '3');
+  bbs.list(list);
+  EXPECT_EQ(bbs.run("13"), 0);
+  EXPECT_EQ(bbs.report(), up_to_reading + statistics(1, 1, 1) + " Done.\r\n1 user records written.\r\n" + finish_ok);
+  EXPECT_TRUE(bbs.file("INF.SYS") == first);
+  EXPECT_TRUE(bbs.file("INF.OLD") == list);
+  EXPECT_FALSE(bbs.has("INF.BAK"));
+  EXPECT_FALSE(bbs.has("INF.$$$"));
+
+  // INF.$$$ reaches the disk before the old list is given up, and INF.SYS is
+  // never missing: a link to INF.OLD first, then one replacing step.
+  auto& log = bbs.os.files.log;
+  auto at = [&](std::string_view entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+  EXPECT_LT(at("sync C:\\FBB\\SYSTEM\\INF.$$$"), at("link C:\\FBB\\SYSTEM\\INF.SYS C:\\FBB\\SYSTEM\\INF.OLD"));
+  EXPECT_LT(at("link C:\\FBB\\SYSTEM\\INF.SYS C:\\FBB\\SYSTEM\\INF.OLD"),
+            at("replace C:\\FBB\\SYSTEM\\INF.$$$ C:\\FBB\\SYSTEM\\INF.SYS"));
+  EXPECT_EQ(at("replace C:\\FBB\\SYSTEM\\INF.$$$ C:\\FBB\\SYSTEM\\INF.SYS") + 1, std::ssize(log));
+
+  // The second run on the same day: the same list again, the first run's
+  // input is now INF.BAK.
+  bbs.os.console.out.clear();
+  EXPECT_EQ(bbs.run("13"), 0);
+  EXPECT_TRUE(bbs.file("INF.SYS") == first);
+  EXPECT_TRUE(bbs.file("INF.OLD") == first);
+  EXPECT_TRUE(bbs.file("INF.BAK") == list);
+}
+
+TEST(Weedout, OrderOfTheWrittenRecords) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::vector<int> order;  // positions read, from 1
+  };
+  const Case cases[] = {
+      {"read K3 K1 K2", {"K3", "K1", "K2"}, {2, 3, 1}},
+      {"equal keys at 1, 2, 3", {"G4XYZ", "G4XYZ", "G4XYZ"}, {1, 3, 2}},
+      {"B before a, a ties with A", {"a", "B", "A"}, {3, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    std::vector<std::string> records;
+    std::string list;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      records.push_back(record(c.keys[i], cut_off, static_cast<char>('a' + i)));
+      list += records.back();
+    }
+    bbs.list(list);
+    ASSERT_EQ(bbs.run("13"), 0);
+    std::string want;
+    for (int o : c.order) want += records[o - 1];
+    EXPECT_TRUE(bbs.file("INF.SYS") == want);
+  }
+}
+
+// Random lists with every kind of record, against the plain insertion.
+TEST(Weedout, RandomListsGiveThePlainInsertionsOrder) {
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::string_view alphabets[] = {"ABK09", "ABKabk0", "Kk"};
+    std::string_view alphabet = alphabets[seed % 3];
+    std::size_t n = rng() % 400;
+    std::string list;
+    std::vector<plain::Key> keys;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string call;
+      for (std::size_t k = 1 + rng() % 3; k > 0; --k) call += alphabet[rng() % alphabet.size()];
+      std::uint32_t last = rng() % 3 == 0 ? cut_off - 1 - rng() % 1000 : cut_off + rng() % 1000;
+      if (rng() % 8 == 0) call[0] = '\0';
+      std::string r = record(call, last, static_cast<char>(rng()));
+      list += r;
+      if (call[0] != '\0' && last >= cut_off) {
+        kept.push_back(r);
+        plain::Key key{};
+        for (std::size_t k = 0; k < 8; ++k) key[k] = static_cast<std::uint8_t>(r[k]);
+        keys.push_back(key);
+      }
+    }
+    std::string want;
+    for (auto at : plain::insertion_order(keys)) want += kept[at];
+    Bbs bbs;
+    bbs.list(list);
+    // Small buffers: many reads and writes per pass.
+    int code = bbs.run("13", {.read_records = 7, .write_records = 1 + seed % 50});
+    if (n == 0) {
+      EXPECT_EQ(code, 3);
+      continue;
+    }
+    ASSERT_EQ(code, 0) << bbs.os.console.out;
+    EXPECT_TRUE(bbs.file("INF.SYS") == want);
+  }
+}
+
+TEST(Weedout, ListsPastSixtyFiveThousandRecords) {
+  // Read in falling key order, so that every record moves.
+  const std::uint32_t n = 70000;
+  std::string list, want;
+  std::vector<std::string> records;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    char call[8];
+    std::snprintf(call, sizeof call, "K%05u", n - i);
+    records.push_back(record(call, cut_off, static_cast<char>(i % 251)));
+    list += records.back();
+  }
+  for (std::uint32_t i = n; i > 0; --i) want += records[i - 1];
+  Bbs bbs;
+  bbs.list(list);
+  ASSERT_EQ(bbs.run("13"), 0);
+  EXPECT_TRUE(bbs.file("INF.SYS") == want);
+  EXPECT_NE(bbs.report().find("    70000 active user records found.\r\n"), std::string::npos);
+  EXPECT_NE(bbs.report().find("\r\n70000 user records written.\r\n"), std::string::npos);
+}
+
+TEST(Weedout, PassesOfExactlyFiveThousand) {
+  std::string list;
+  for (int i = 0; i < 5000; ++i) list += record(numbered(i), cut_off);
+  Bbs bbs;
+  bbs.list(list);
+  ASSERT_EQ(bbs.run("13"), 0);
+  const std::string line = "....:....1....:....2....:....3....:....4....:....     5000\r\n";
+  auto out = bbs.report();
+  EXPECT_NE(out.find("Reading and sorting the user records:\r\n   " + line + " Done.\r\n"), std::string::npos);
+  EXPECT_NE(out.find("Writing out the sorted user records:\r\n   " + line + " Done.\r\n5000 user records written.\r\n"),
+            std::string::npos);
+}
+
+TEST(Weedout, EverybodyGone) {
+  Bbs bbs;
+  bbs.list(record("", cut_off) + record("OLD1", 1) + record("OLD2", cut_off - 1));
+  ASSERT_EQ(bbs.run("13"), 0);
+  EXPECT_EQ(bbs.report(), up_to_reading + statistics(0, 2, 1) + " Done.\r\n0 user records written.\r\n" + finish_ok);
+  EXPECT_TRUE(bbs.file("INF.SYS") == "");
+}
+
+TEST(Weedout, CommandLine) {
+  struct Case {
+    const char* tail;
+    int code;
+    std::string report_begins;
+  };
+  const Case cases[] = {
+      {"", 0, help()},
+      {"13 14", 0, help()},
+      {"x", 6, "Calculating earliest valid date: " + help()},
+      {"-1", 6, "Calculating earliest valid date: " + help()},
+      {"32768", 6, "Calculating earliest valid date: " + help()},
+      {"5a", 6, "Calculating earliest valid date: " + help()},
+      {"32767", 0, "Calculating earliest valid date: OK.\r\n"},
+      {"0", 0, "Calculating earliest valid date: OK.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Bbs bbs;
+    bbs.list(record("N0CALL", 0));
+    EXPECT_EQ(bbs.run(c.tail), c.code);
+    auto out = bbs.report();
+    if (c.code == 0 && c.report_begins == help()) {
+      EXPECT_EQ(out, help());
+    } else if (c.code == 6) {
+      EXPECT_EQ(out, c.report_begins);
+      EXPECT_FALSE(bbs.has("INF.OLD"));
+    } else {
+      EXPECT_EQ(out.rfind(c.report_begins, 0), 0u);
+    }
+  }
+  // $D is 13 weeks: the cut-off is 16 March 1993 to the second.
+  Bbs bbs;
+  const std::string stays = record("STAYS", cut_off);
+  bbs.list(record("GOES", cut_off - 1) + stays);
+  EXPECT_EQ(bbs.run("$D"), 0);
+  EXPECT_TRUE(bbs.file("INF.SYS") == stays);
+}
+
+TEST(Weedout, TheYear2100) {
+  Bbs bbs;
+  bbs.os.clock.set(2100, 1, 1);
+  bbs.list(record("N0CALL", 0));
+  EXPECT_EQ(bbs.run("1"), 7);
+  EXPECT_EQ(bbs.report(),
+            "Calculating earliest valid date: FAILED.\r\n"
+            "ERROR 7: This program can't work after December 31st AD 2099.\r\n");
+  EXPECT_TRUE(bbs.os.files.log.empty());
+  EXPECT_EQ(bbs.run("0"), 0);  // no weeks: the date is not read
+}
+
+TEST(Weedout, UserListDirectoryFromInitSrv) {
+  struct Case {
+    const char* name;
+    std::string init_srv;
+    std::string dir;  // where INF.SYS then is looked for
+  };
+  const std::string long_line(300, 'D');
+  const Case cases[] = {
+      {"comments, four lines, an empty fifth", "#a\r\n#b\r\nA\r\nB\r\nC\r\nD\r\n\r\nX\\\r\n", ""},
+      {"fewer than five lines", "A\r\nB\r\n", ""},
+      {"a blank before # counts", " #\r\n#\r\nB\r\nC\r\nD\r\nsys/\r\n", "sys/"},
+      {"blanks kept as read", "A\nB\nC\nD\nsys/ \n", "sys/ "},
+      {"lone LF and CR ends", "A\nB\rC\r\nD\nC:\\FBB\\SYSTEM\\", "C:\\FBB\\SYSTEM\\"},
+      {"Ctrl-Z ends the text", "A\r\nB\r\nC\r\nD\r\n\x1A" "C:\\FBB\\", ""},
+      {"a long line cut to 255", "A\r\nB\r\nC\r\nD\r\n" + long_line + "\r\n", long_line.substr(0, 255)},
+      {"Linux path", "A\r\nB\r\nC\r\nD\r\n/var/ax25/fbb/\r\n", "/var/ax25/fbb/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.os.files.put("INIT.SRV", c.init_srv);
+    bbs.os.files.put(c.dir + "INF.SYS", record("N0CALL", cut_off));
+    ASSERT_EQ(bbs.run("13"), 0) << bbs.os.console.out;
+    EXPECT_NE(bbs.report().find("Locating user list: ...... Found.\r\n"), std::string::npos);
+    EXPECT_TRUE(bbs.os.files.has(c.dir + "INF.OLD"));
+  }
+}
+
+TEST(Weedout, ErrorsBeforeTheListChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(Bbs&)> setup;
+    int code;
+    std::string tail;  // the report from "Opening current user list: " on
+  };
+  const std::string two = record("A", cut_off) + record("B", cut_off);
+  const Case cases[] = {
+      {"no INIT.SRV", [](Bbs& b) { (void)b.os.files.erase("INIT.SRV"); }, 1, ""},
+      {"no trailing backslash",
+       [](Bbs& b) { b.os.files.put("INIT.SRV", "1\r\n2\r\n3\r\n4\r\nC:\\FBB\\SYSTEM\r\n"); }, 2,
+       "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEMINF.SYS"},
+      {"no INF.SYS", [](Bbs& b) { (void)b.os.files.erase("C:\\FBB\\SYSTEM\\INF.SYS"); }, 2,
+       "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
+      {"read-only INF.SYS", [](Bbs& b) { b.os.files.set_read_only("C:\\FBB\\SYSTEM\\INF.SYS"); }, 2,
+       "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
+      {"empty INF.SYS", [](Bbs& b) { b.list(""); }, 3,
+       "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
+       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+      {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, 3,
+       "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
+       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+      {"INF.$$$ cannot be created", [](Bbs& b) { b.os.files.fail_create("C:\\FBB\\SYSTEM\\INF.$$$", DosError::AccessDenied); },
+       4, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.list(two);
+    c.setup(bbs);
+    EXPECT_EQ(bbs.run("13"), c.code);
+    auto out = bbs.report();
+    if (c.code == 1) {
+      EXPECT_EQ(out, "Calculating earliest valid date: OK.\r\nLocating user list: FAILED.\r\n"
+                     "ERROR 1: Configuration file missing.\r\n");
+    } else if (c.code == 4) {
+      EXPECT_EQ(out.substr(out.find("Opening the new")),
+                "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n");
+    } else {
+      EXPECT_EQ(out.substr(out.find("Opening current")), c.tail);
+    }
+    EXPECT_FALSE(bbs.has("INF.OLD"));
+    EXPECT_FALSE(bbs.has("INF.$$$"));
+  }
+}
+
+// The records before a read fault count, exactly; then nothing changes.
+TEST(Weedout, ReadFaultPartWayThrough) {
+  std::string list;
+  for (int i = 0; i < 700; ++i) list += record(numbered(i), cut_off);
+  Bbs bbs;
+  bbs.list(list);
+  bbs.os.files.fail_read("C:\\FBB\\SYSTEM\\INF.SYS", DosError::DiskRead, 650 * 360 + 10);
+  EXPECT_EQ(bbs.run("13", {.read_records = 256, .write_records = 100}), 3);
+  EXPECT_EQ(bbs.report(), up_to_reading + "....:.FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n");
+  EXPECT_TRUE(bbs.file("INF.SYS") == list);
+  EXPECT_FALSE(bbs.has("INF.$$$"));
+}
+
+TEST(Weedout, NotEnoughMemory) {
+  std::string list;
+  for (int i = 0; i < 5000; ++i) list += record(numbered(i), cut_off);
+  const weedout::Buffers buffers{.read_records = 10, .write_records = 10};
+  const std::size_t work = 10 * 360 + 10 * 360 + 10 * 8;
+  struct Case {
+    std::size_t budget;
+    std::string marks;
+  };
+  // The work buffers, then the first block of 4096 nodes, but not the second.
+  const Case cases[] = {{work - 1, ""}, {work + 4096 * 16, "....:....1....:....2....:....3....:....4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.budget);
+    Bbs bbs;
+    bbs.list(list);
+    bbs.os.memory.budget = c.budget;
+    EXPECT_EQ(bbs.run("13", buffers), 9);
+    EXPECT_EQ(bbs.report(), up_to_reading + c.marks + "FAILED.\r\nERROR 9: Not enough memory for the user list.\r\n");
+    EXPECT_TRUE(bbs.file("INF.SYS") == list);
+    EXPECT_FALSE(bbs.has("INF.$$$"));
+  }
+}
+
+// Marks only for records whose bytes are in INF.$$$; then FAILED. at once.
+TEST(Weedout, WritingFailures) {
+  std::string list, sorted;
+  for (int i = 0; i < 260; ++i) list += record(numbered(1000 - i), cut_off);
+  for (int i = 259; i >= 0; --i) sorted += record(numbered(1000 - i), cut_off);
+  const std::string sys = "C:\\FBB\\SYSTEM\\INF.SYS", fresh = "C:\\FBB\\SYSTEM\\INF.$$$";
+  struct Case {
+    const char* name;
+    std::function<void(fake::FakeFiles&)> fault;
+    std::string after_marks;  // the report from the writing pass's three blanks on
+    std::size_t left;         // bytes in INF.$$$
+  };
+  const Case cases[] = {
+      {"disk full from the start", [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 0); },
+       "   FAILED.\r\n", 0},
+      {"disk full after 230 records and a half",
+       [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 230 * 360 + 180); }, "   ..FAILED.\r\n", 230 * 360 + 180},
+      {"read fault at record 201 of the second pass",
+       [&](fake::FakeFiles& f) { f.fail_read(sys, DosError::DiskRead, 260 * 360 + 200 * 360); }, "   ..FAILED.\r\n", 200 * 360},
+      {"INF.$$$ fails to close", [&](fake::FakeFiles& f) { f.fail_close(fresh, DosError::DiskWrite); },
+       "   .. Done.\r\n260 user records written.\r\nClosing files: FAILED.\r\n", 260 * 360},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.list(list);
+    c.fault(bbs.os.files);
+    // One record per read in the second pass, 50 per write.
+    EXPECT_EQ(bbs.run("13", {.read_records = 1, .write_records = 50}), 5);
+    auto out = bbs.report();
+    EXPECT_EQ(out.substr(out.find("Writing out the sorted user records:\r\n") + 38), c.after_marks + "ERROR 5: Can't close files.\r\n");
+    EXPECT_TRUE(bbs.file("INF.SYS") == list);
+    EXPECT_FALSE(bbs.has("INF.OLD"));
+    EXPECT_TRUE(bbs.file("INF.$$$") == sorted.substr(0, c.left));
+  }
+}
+
+TEST(Weedout, Rotation) {
+  const std::string dir = "C:\\FBB\\SYSTEM\\";
+  struct Case {
+    const char* name;
+    bool old, bak;
+    std::function<void(fake::FakeFiles&)> fault;
+    int code;
+    std::vector<std::string> left;  // INF.SYS, INF.OLD, INF.BAK, INF.$$$: "new", "sys", "old", "bak" or ""
+  };
+  const Case cases[] = {
+      {"neither INF.OLD nor INF.BAK", false, false, nullptr, 0, {"new", "sys", "", ""}},
+      {"both", true, true, nullptr, 0, {"new", "sys", "old", ""}},
+      {"no links: the plain renames", true, false,
+       [&](fake::FakeFiles& f) { f.fail_link(dir + "INF.SYS", DosError::AccessDenied); }, 0, {"new", "sys", "old", ""}},
+      {"INF.BAK cannot be erased", true, true,
+       [&](fake::FakeFiles& f) { f.fail_erase(dir + "INF.BAK", DosError::AccessDenied); }, 8, {"sys", "old", "bak", "new"}},
+      {"INF.OLD cannot be renamed", true, false,
+       [&](fake::FakeFiles& f) { f.fail_rename(dir + "INF.OLD", DosError::AccessDenied); }, 8, {"sys", "old", "", "new"}},
+      {"INF.$$$ cannot replace INF.SYS", false, false,
+       [&](fake::FakeFiles& f) { f.fail_rename(dir + "INF.$$$", DosError::AccessDenied); }, 8, {"sys", "sys", "", "new"}},
+      {"no links, and INF.$$$ cannot be renamed: INF.SYS put back", false, false,
+       [&](fake::FakeFiles& f) {
+         f.fail_link(dir + "INF.SYS", DosError::AccessDenied);
+         f.fail_rename(dir + "INF.$$$", DosError::AccessDenied);
+       },
+       8, {"sys", "", "", "new"}},
+  };
+  const std::string sys = record("B", cut_off) + record("A", cut_off);
+  const std::map<std::string, std::string> bytes = {
+      {"new", record("A", cut_off) + record("B", cut_off)}, {"sys", sys}, {"old", record("OLD", 1)}, {"bak", record("BAK", 1)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.list(sys);
+    if (c.old) bbs.os.files.put(dir + "INF.OLD", bytes.at("old"));
+    if (c.bak) bbs.os.files.put(dir + "INF.BAK", bytes.at("bak"));
+    if (c.fault) c.fault(bbs.os.files);
+    EXPECT_EQ(bbs.run("13"), c.code);
+    auto out = bbs.report();
+    EXPECT_EQ(out.substr(out.find("Closing files:")),
+              c.code == 0 ? finish_ok : "Closing files: OK.\r\nRenaming files: FAILED.\r\nERROR 8: Can't rename files.\r\n");
+    const char* names[] = {"INF.SYS", "INF.OLD", "INF.BAK", "INF.$$$"};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(names[i]);
+      if (c.left[i].empty()) {
+        EXPECT_FALSE(bbs.has(names[i]));
+      } else {
+        EXPECT_TRUE(bbs.file(names[i]) == bytes.at(c.left[i]));
+      }
+    }
+  }
+}
+
+}  // namespace
