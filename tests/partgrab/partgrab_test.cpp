@@ -3,6 +3,7 @@
 
 #include "partgrab/partgrab.h"
 #include "support/fake_platform.h"
+#include "expected.h"
 
 namespace {
 
@@ -151,24 +152,7 @@ TEST(Partgrab, HowTheInterpreterEndsIsNotLookedAt) {
   }
 }
 
-constexpr const char* help_bytes =
-    "PARTGRAB v1.00 - 7+ message extracter for FBB\r\n"
-    "Looks for 7+ file parts in a message and hands the message to the\r\n"
-    "sysop's batch file EXTRACT.BAT.\r\n"
-    "\r\n"
-    "Syntax:  C:\\FBB\\PARTGRAB.EXE file comment\r\n"
-    "\r\n"
-    "  where  file     is the required file specification,\r\n"
-    "    and  comment  is any additional text on the line.\r\n"
-    "\r\n"
-    "This program is a  message filter,  designed to be used with the MERAK BBS\r\n"
-    "system,  which searches the specified  message for any 7+ style file parts\r\n"
-    "and,  if any are found,  calls an external batch file,  .\\EXTRACT.BAT,  to\r\n"
-    "extract them.  It also extracts any and all associated information,  error\r\n"
-    "or correction files.\r\n"
-    "\r\n"
-    "It needs only one parameter,  which is the  specification of the file that\r\n"
-    "contains the specified message.  Any additional parameters are ignored.\r\n";
+const std::string help_bytes = partgrab_expected::help_bytes("C:\\FBB\\PARTGRAB.EXE");
 
 TEST(Partgrab, HelpWithoutArguments) {
   for (const char* tail : {"", "   ", "\t\r"}) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/process.h"
+#include "expected.h"
 
 namespace {
 
@@ -15,20 +16,8 @@ namespace fs = std::filesystem;
 const std::string exe = e2e::program("partpost");
 const fs::path data = fs::path(SYSOPKIT_SOURCE_DIR) / "tests/partpost/data";
 
-std::string box_line(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3\r\n"; }
+using namespace partpost_expected;
 
-const std::string title_box = "\r\n"
-                              "\xDA" + std::string(34, '\xC4') + "\xBF\r\n" +
-                              box_line("       PARTPOST for DieBox        ") +
-                              box_line("       7 PLUS SEND PROGRAM        ") +
-                              box_line(" Made by the sysopkit developers  ") +
-                              box_line("See PARTPOST.DOC for more details ") +
-                              "\xC0" + std::string(34, '\xC4') + "\xD9\r\n";
-const std::string name_prompt = "\r\nEnter the 7PLUS files name whithout extension:\r\n";
-const std::string all_prompts = title_box + name_prompt +
-                                "\r\nEnter the send command of the 7PLUS files:\r\n"
-                                "\r\nEnter the title of the messages:\r\n"
-                                "\r\n\r\nProcessing...\r\n";
 const std::string not_found = title_box + name_prompt + "\r\n7PLUS files not found\r\n";
 const std::string disk_error = all_prompts + "\r\nDisk access error\r\n";
 

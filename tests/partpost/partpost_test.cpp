@@ -7,25 +7,13 @@
 
 #include "partpost/partpost.h"
 #include "support/fake_platform.h"
+#include "expected.h"
 
 namespace {
 
 using common::DosError;
 
-std::string box_line(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3\r\n"; }
-
-const std::string title_box = "\r\n"
-                              "\xDA" + std::string(34, '\xC4') + "\xBF\r\n" +
-                              box_line("       PARTPOST for DieBox        ") +
-                              box_line("       7 PLUS SEND PROGRAM        ") +
-                              box_line(" Made by the sysopkit developers  ") +
-                              box_line("See PARTPOST.DOC for more details ") +
-                              "\xC0" + std::string(34, '\xC4') + "\xD9\r\n";
-const std::string name_prompt = "\r\nEnter the 7PLUS files name whithout extension:\r\n";
-const std::string all_prompts = title_box + name_prompt +
-                                "\r\nEnter the send command of the 7PLUS files:\r\n"
-                                "\r\nEnter the title of the messages:\r\n"
-                                "\r\n\r\nProcessing...\r\n";
+using namespace partpost_expected;
 
 std::string hex(int n) {
   char s[16];
