@@ -43,6 +43,18 @@ TEST(Console, TranscodesCp437OnlyOnAUtf8Terminal) {
   EXPECT_EQ(piped.out, "box \xDA\xC4\xBF \xCD\xCD rule\r\n");
 }
 
+TEST(Console, AClosedOutputNeverLandsInADataFile) {
+  for (const char* how : {"exec \"$0\" guard >&-", "exec \"$0\" guard <&- >&- 2>&-"}) {
+    SCOPED_TRACE(how);
+    e2e::TempDir dir;
+    e2e::Run run({}, dir.path());
+    run.prefix = {"sh", "-c", how};
+    auto r = e2e::run(probe, run);
+    EXPECT_EQ(r.code, 101);
+    EXPECT_EQ(dir.read("GUARD.TXT"), "data");
+  }
+}
+
 TEST(Clock, WithoutTheRightToSetItTheDateStaysAsItWas) {
   if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
   e2e::Run how({"setdate", "1994", "12", "31"});

@@ -1,6 +1,7 @@
 // A tiny program over the real platform, for tests that need a real terminal or clock.
 //   platform_probe console   writes a few CP437 bytes through the console
 //   platform_probe setdate Y M D   tries to set the date, then prints the date it reads back
+//   platform_probe guard     creates GUARD.TXT and writes console text while it is open
 //   platform_probe wait N      shows "<Enter>", waits at most N seconds for Enter, prints how the wait ended
 //   platform_probe screen [hold]   draws a title and a scrolling window; with hold, Ctrl-Break
 //                              off and a wait for Enter before the cursor is restored
@@ -14,6 +15,15 @@ namespace {
 int probe(common::Platform& os, const common::CommandTail& tail) {
   if (tail.word(1) == "console") {
     common::must(os.console.write_line("box \xDA\xC4\xBF \xCD\xCD rule"), {9, 1});
+    return 0;
+  }
+  if (tail.word(1) == "guard") {
+    // A data file opened while standard output is closed, and console text after it.
+    auto file = common::must(os.files.create("GUARD.TXT"), {9, 3});
+    (void)os.console.write_line("console text");
+    (void)os.console.flush();
+    common::must(file->write(std::string_view("data")), {9, 4});
+    common::must(file->close(), {9, 5});
     return 0;
   }
   if (tail.word(1) == "setdate") {

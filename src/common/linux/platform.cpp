@@ -456,7 +456,27 @@ struct RealPlatform::Parts {
   Platform platform{console, clock, files, environment, input, shell, memory, *keyboard, *screen};
 };
 
-RealPlatform::RealPlatform() : parts_(std::make_unique<Parts>()) {}
+namespace {
+
+// A standard stream that was closed at start must not be handed out again as
+// a data file: the console would then write its text into that file (INF.SYS,
+// say). /dev/null, opened read-only, takes its place, so the stream still
+// fails like a closed one (writes give error 101, reads the end of input).
+void park_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = ::open("/dev/null", O_RDONLY);
+    if (null < 0) continue;
+    if (null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
+}  // namespace
+
+RealPlatform::RealPlatform() : parts_((park_closed_standard_streams(), std::make_unique<Parts>())) {}
 RealPlatform::~RealPlatform() = default;
 Platform& RealPlatform::platform() { return parts_->platform; }
 
