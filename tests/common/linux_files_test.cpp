@@ -90,6 +90,11 @@ TEST_F(LinuxFiles, ErrorNumbers) {
 TEST_F(LinuxFiles, NoFileDescriptorLeftIsTooManyOpenFilesEvenWhereCaseMustBeLookedUp) {
   dir_.write("msggate.cfg", "K X");
   dir_.write("fbb/system/inf.sys", "u");
+  common::Files& fs = files();
+  // The same calls once with descriptors to spare: a sanitizer checks a call's object
+  // the first time through a pipe, which it could not open below.
+  ASSERT_TRUE(fs.open("msggate.cfg", OpenMode::Read).ok());
+  ASSERT_TRUE(fs.create("warm.txt").ok());
   // Every descriptor below the lowest free one is in use: a limit there leaves none to open.
   int lowest = ::dup(0);
   ASSERT_GE(lowest, 0);
@@ -99,10 +104,10 @@ TEST_F(LinuxFiles, NoFileDescriptorLeftIsTooManyOpenFilesEvenWhereCaseMustBeLook
   rlimit none = old;
   none.rlim_cur = static_cast<rlim_t>(lowest);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  const DosError exact = files().open("msggate.cfg", OpenMode::Read).error();
-  const DosError by_case = files().open("MSGGATE.CFG", OpenMode::Read).error();
-  const DosError dir_by_case = files().open("FBB\\SYSTEM\\inf.sys", OpenMode::Read).error();
-  const DosError create = files().create("NEW.TXT").error();
+  const DosError exact = fs.open("msggate.cfg", OpenMode::Read).error();
+  const DosError by_case = fs.open("MSGGATE.CFG", OpenMode::Read).error();
+  const DosError dir_by_case = fs.open("FBB\\SYSTEM\\inf.sys", OpenMode::Read).error();
+  const DosError create = fs.create("NEW.TXT").error();
   ::setrlimit(RLIMIT_NOFILE, &old);
   EXPECT_EQ(exact, DosError::TooManyOpenFiles);
   EXPECT_EQ(by_case, DosError::TooManyOpenFiles);
