@@ -1,5 +1,6 @@
 // The DOS file layer over a real directory: names, drives, case, errors.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -84,6 +85,35 @@ TEST_F(LinuxFiles, ErrorNumbers) {
   EXPECT_EQ(files().create("nodir\\new.txt").error(), DosError::PathNotFound);
   EXPECT_EQ(files().erase("missing.txt"), DosError::FileNotFound);
   EXPECT_EQ(files().rename("missing.txt", "other.txt"), DosError::FileNotFound);
+}
+
+TEST_F(LinuxFiles, NoFileDescriptorLeftIsTooManyOpenFilesEvenWhereCaseMustBeLookedUp) {
+  dir_.write("msggate.cfg", "K X");
+  dir_.write("fbb/system/inf.sys", "u");
+  common::Files& fs = files();
+  // The same calls once with descriptors to spare: a sanitizer checks a call's object
+  // the first time through a pipe, which it could not open below.
+  ASSERT_TRUE(fs.open("msggate.cfg", OpenMode::Read).ok());
+  ASSERT_TRUE(fs.create("warm.txt").ok());
+  // Every descriptor below the lowest free one is in use: a limit there leaves none to open.
+  int lowest = ::dup(0);
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const DosError exact = fs.open("msggate.cfg", OpenMode::Read).error();
+  const DosError by_case = fs.open("MSGGATE.CFG", OpenMode::Read).error();
+  const DosError dir_by_case = fs.open("FBB\\SYSTEM\\inf.sys", OpenMode::Read).error();
+  const DosError create = fs.create("NEW.TXT").error();
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_EQ(exact, DosError::TooManyOpenFiles);
+  EXPECT_EQ(by_case, DosError::TooManyOpenFiles);
+  EXPECT_EQ(dir_by_case, DosError::TooManyOpenFiles);
+  EXPECT_EQ(create, DosError::TooManyOpenFiles);
+  EXPECT_EQ(content("MSGGATE.CFG"), "K X");
 }
 
 TEST_F(LinuxFiles, DriveLettersMapThroughTheEnvironment) {

@@ -55,6 +55,22 @@ TEST(Console, AClosedOutputNeverLandsInADataFile) {
   }
 }
 
+TEST(Files, AReadOnlyFileIsNotErased) {
+  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  e2e::TempDir dir;
+  dir.write("inf.bak", "kept");
+  dir.write("inf.old", "gone");
+  std::filesystem::permissions(dir / "inf.bak", std::filesystem::perms::owner_read);
+  e2e::Run how({"erase", "INF.BAK"});
+  how.cwd = dir.path();
+  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  EXPECT_EQ(e2e::run(probe, how).out, "5\r\n");
+  EXPECT_EQ(dir.read("inf.bak"), "kept");
+  how.args = {"erase", "INF.OLD"};
+  EXPECT_EQ(e2e::run(probe, how).out, "0\r\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"inf.bak"});
+}
+
 TEST(Clock, WithoutTheRightToSetItTheDateStaysAsItWas) {
   if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
   e2e::Run how({"setdate", "1994", "12", "31"});

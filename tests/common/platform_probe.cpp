@@ -3,6 +3,7 @@
 //   platform_probe setdate Y M D   tries to set the date, then prints the date it reads back
 //   platform_probe guard     creates GUARD.TXT and writes console text while it is open
 //   platform_probe wait N      shows "<Enter>", waits at most N seconds for Enter, prints how the wait ended
+//   platform_probe erase NAME   erases a file and prints the DOS error number
 //   platform_probe screen [hold]   draws a title and a scrolling window; with hold, Ctrl-Break
 //                              off and a wait for Enter before the cursor is restored
 #include <cstdio>
@@ -33,6 +34,10 @@ int probe(common::Platform& os, const common::CommandTail& tail) {
     char line[64];
     std::snprintf(line, sizeof line, "%s %04d-%02d-%02d", set ? "set" : "unchanged", d.year, d.month, d.day);
     common::must(os.console.write_line(line), {9, 2});
+    return 0;
+  }
+  if (tail.word(1) == "erase") {
+    common::must(os.console.write_line(std::to_string(common::to_int(os.files.erase(tail.word(2))))), {9, 10});
     return 0;
   }
   if (tail.word(1) == "wait") {

@@ -56,6 +56,13 @@ TEST(MsggateE2e, MissingOrUnreadableTable) {
   r = e2e::run(exe, {{"m", "B", "N0CALL", "ALL"}, dir.path()});
   EXPECT_EQ(r.code, 5);
   EXPECT_EQ(r.out, "Runtime error 005 at 0001:0002.\r\n");
+
+  // A table that opens but cannot be read: the process's own memory from address 0.
+  std::filesystem::remove(dir / "MSGGATE.CFG");
+  std::filesystem::create_symlink("/proc/self/mem", dir / "msggate.cfg");
+  r = e2e::run(exe, {{"m", "B", "N0CALL", "ALL"}, dir.path()});
+  EXPECT_EQ(r.code, 100);
+  EXPECT_EQ(r.out, "Runtime error 100 at 0001:0003.\r\n");
 }
 
 TEST(MsggateE2e, UnreadableForAnUnprivilegedUser) {

@@ -36,11 +36,22 @@ std::string join(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-// The entry of `dir` that `want` names: exact, else the first case-insensitive match.
+// Whether a directory that cannot be listed hides a name rather than lacks it:
+// when the process has no file descriptor left, the lookup itself failed.
+DosError listing_error(int error) {
+  return error == EMFILE || error == ENFILE ? DosError::TooManyOpenFiles : DosError::None;
+}
+
+// The first entry of `dir`, in byte order, that `match` accepts. A directory
+// that cannot be listed has none, unless `error` is given and the listing
+// failed for want of a file descriptor.
 template <typename Match>
-std::optional<std::string> first_entry(const std::string& dir, Match match) {
+std::optional<std::string> first_entry(const std::string& dir, Match match, DosError* error = nullptr) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return std::nullopt;
+  if (d == nullptr) {
+    if (error != nullptr) *error = listing_error(errno);
+    return std::nullopt;
+  }
   std::optional<std::string> best;
   while (dirent* e = ::readdir(d)) {
     std::string_view n(e->d_name);
@@ -51,9 +62,10 @@ std::optional<std::string> first_entry(const std::string& dir, Match match) {
   return best;
 }
 
-std::optional<std::string> find_entry(const std::string& dir, std::string_view want) {
+// The entry of `dir` that `want` names: exact, else the first case-insensitive match.
+std::optional<std::string> find_entry(const std::string& dir, std::string_view want, DosError& error) {
   if (want == "." || want == ".." || exists(join(dir, want))) return std::string(want);
-  return first_entry(dir, [&](std::string_view n) { return same_ignoring_case(n, want); });
+  return first_entry(dir, [&](std::string_view n) { return same_ignoring_case(n, want); }, &error);
 }
 
 }  // namespace
@@ -116,13 +128,17 @@ DosResult<std::string> resolve(std::string_view path, Purpose purpose) {
   if (parts.empty()) return base.empty() ? std::string(".") : base;
 
   std::string dir = base;
+  DosError error = DosError::None;
   for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
-    auto found = find_entry(dir, parts[k]);
+    auto found = find_entry(dir, parts[k], error);
+    if (failed(error)) return error;
     if (!found) return DosError::PathNotFound;
     dir = join(dir, *found);
   }
   std::string_view last = parts.back();
-  if (auto found = find_entry(dir, last)) return join(dir, *found);
+  auto found = find_entry(dir, last, error);
+  if (failed(error)) return error;
+  if (found) return join(dir, *found);
   // The directory itself must be there for either purpose.
   if (!dir.empty()) {
     struct stat st;

@@ -328,6 +328,9 @@ class RealFiles final : public Files {
     if (!host) return host.error();
     struct stat st;
     if (::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosError::AccessDenied;
+    // DOS will not erase a read-only file: one this process may not write.
+    if (::faccessat(AT_FDCWD, host->c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+      return DosError::AccessDenied;
     if (::unlink(host->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
     return DosError::None;
   }
