@@ -291,6 +291,8 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   Report report(os.console);
   for (auto text : texts::title) report.line(text);
   report.line();
+  // A console that cannot be written ends the run here, before any file is touched.
+  report.flush();
   if (tail.count() != 1) {
     show_help(report);
     return to_int(Exit::Finished);

@@ -1,5 +1,5 @@
 // WEEDOUT as the sysop's batch file runs it: the built program in a scratch
-// directory laid out as drive C, the date set from outside with faketime.
+// directory laid out as drive C, the date set from outside with libfaketime.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -22,6 +22,19 @@ namespace fs = std::filesystem;
 const std::string exe = e2e::program("weedout");
 constexpr std::uint32_t cut_off = 732240000;  // 16 March 1993 00:00, 13 weeks before 15 June 1993
 const std::string rule = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+
+// The date is faked by preloading libfaketime itself rather than through the
+// faketime wrapper: the wrapper runs the program as a child of its own (a
+// kill would miss it), and its semaphore names collide when many start at
+// once, which fails a run before the program starts.
+const std::string faketime_library = [] {
+  for (const char* p : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                        "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+                        "/usr/local/lib/faketime/libfaketime.so.1"})
+    if (fs::exists(p)) return std::string(p);
+  return std::string();
+}();
+bool have_faketime() { return !faketime_library.empty(); }
 
 std::string record(std::string_view call, std::uint32_t last, char fill = 'x') {
   std::string r(360, fill);
@@ -49,7 +62,8 @@ struct Bbs {
   e2e::Run how(std::vector<std::string> args, std::string date = "1993-06-15 12:00:00") const {
     e2e::Run r{std::move(args), c / "FBB"};
     r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
-    r.prefix = {"faketime", date};
+    r.env["LD_PRELOAD"] = faketime_library;
+    r.env["FAKETIME"] = "@" + date;
     return r;
   }
 };
@@ -63,7 +77,7 @@ std::string after_title(const std::string& out) {
 }
 
 TEST(WeedoutE2e, SortsPurgesAndRotatesLowerCaseNames) {
-  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   Bbs bbs;
   const std::string a = record("PA3ABC", cut_off, 'a'), b = record("ON4XYZ", cut_off + 86400, 'b');
   const std::string list = a + record("", cut_off, 'd') + record("G0OLD", cut_off - 1, 'o') + b;
@@ -105,7 +119,7 @@ TEST(WeedoutE2e, SortsPurgesAndRotatesLowerCaseNames) {
 }
 
 TEST(WeedoutE2e, LinuxPathAndUpperCaseNames) {
-  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   Bbs bbs("INF.SYS");
   bbs.c.write("FBB/INIT.SRV", "1\n2\n3\n4\n" + (bbs.c / "FBB/SYSTEM").string() + "/\n");
   bbs.list(record("K2", cut_off) + record("K1", cut_off));
@@ -132,7 +146,7 @@ TEST(WeedoutE2e, HelpAndBadWeeks) {
 }
 
 TEST(WeedoutE2e, Errors) {
-  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   const std::string begin =
       "\r\nCalculating earliest valid date: OK.\r\nLocating user list: ...... Found.\r\nOpening current user list: ";
   struct Case {
@@ -178,7 +192,7 @@ TEST(WeedoutE2e, Errors) {
 }
 
 TEST(WeedoutE2e, ReadOnlyListForAnUnprivilegedUser) {
-  if (!e2e::have("setpriv") || !e2e::have("faketime")) GTEST_SKIP() << "setpriv or faketime missing";
+  if (!e2e::have("setpriv") || !have_faketime()) GTEST_SKIP() << "setpriv or faketime missing";
   Bbs bbs;
   bbs.list(record("N0CALL", cut_off));
   fs::permissions(bbs.c / "FBB/SYSTEM/inf.sys", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -190,9 +204,25 @@ TEST(WeedoutE2e, ReadOnlyListForAnUnprivilegedUser) {
   EXPECT_TRUE(r.out.ends_with("Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"));
 }
 
+// With standard output closed the files that the run opens must not take its
+// place: the report would land in the user list.
+TEST(WeedoutE2e, ClosedStandardOutputChangesNoFile) {
+  Bbs bbs;
+  const std::string list = record("B", cut_off) + record("A", cut_off);
+  bbs.list(list);
+  // Without libfaketime, which may take the free handle itself; weeks 0 reads no date.
+  auto how = bbs.how({"0"});
+  how.env.erase("LD_PRELOAD");
+  how.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >&-"};
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(bbs.file("inf.sys"), list);
+  EXPECT_EQ(bbs.names(), std::vector<std::string>{"inf.sys"});
+}
+
 // A failed rename is reported, and the rotation stops at it.
 TEST(WeedoutE2e, RenameFailureIsReported) {
-  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   Bbs bbs;
   const std::string list = record("B", cut_off) + record("A", cut_off);
   bbs.list(list);
@@ -208,7 +238,7 @@ TEST(WeedoutE2e, RenameFailureIsReported) {
 }
 
 TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
-  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   Bbs bbs;
   const int n = 70000;
   std::string list, want;
@@ -230,7 +260,7 @@ TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
 // SIGKILL at any moment leaves a whole list in INF.SYS, the old or the new,
 // and the old one is kept wherever INF.SYS already holds the new.
 TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
-  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   std::mt19937 rng(5);
   std::string old_list, new_list;
   {
@@ -250,10 +280,11 @@ TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
     pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(how.cwd.c_str()) != 0) ::_exit(126);
-      ::setenv("SYSOPKIT_DRIVE_C", how.env.at("SYSOPKIT_DRIVE_C").c_str(), 1);
+      for (auto& [k, v] : how.env) ::setenv(k.c_str(), v.c_str(), 1);
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
-      ::execlp("faketime", "faketime", how.prefix[1].c_str(), exe.c_str(), "13", static_cast<char*>(nullptr));
+      // The program itself, so that the kill reaches it.
+      ::execl(exe.c_str(), exe.c_str(), "13", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     return pid;

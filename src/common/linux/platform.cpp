@@ -487,7 +487,27 @@ Platform& RealPlatform::platform() { return parts_->platform; }
 
 namespace common {
 
+namespace {
+
+// A standard handle that was closed before the start is held by a stand-in
+// that refuses its use (/dev/null opened the other way round), so that a
+// file the program opens never lands on it: the console's output would be
+// written into that file. Using the handle stays an error, as it was.
+void hold_closed_standard_handles() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (held == -1) held = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held == -1 || held == fd) continue;
+    if (::dup2(held, fd) != -1) (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::close(held);
+  }
+}
+
+}  // namespace
+
 int run_main(const Program& program, int argc, char** argv, FinalFlush final_flush) {
+  hold_closed_standard_handles();
   // The locale only matters for showing CP437 on a terminal; loading it costs
   // every filter run time that FBB waits for.
   if (::isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
