@@ -88,9 +88,10 @@ TEST(Clock, WithoutTheRightToSetItTheDateStaysAsItWas) {
 }
 
 TEST(Clock, FakeTimeReachesTheProgram) {
-  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime missing";
   e2e::Run how({"setdate", "2100", "1", "1"});
-  how.prefix = {"faketime", "1994-06-15 12:00:00", "setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+  e2e::fake_time(how, "1994-06-15 12:00:00");
+  how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
   auto r = e2e::run(probe, how);
   EXPECT_EQ(r.out, "unchanged 1994-06-15\r\n");
 }

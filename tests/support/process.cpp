@@ -120,6 +120,28 @@ Outcome run(const std::string& exe, const Run& how) {
   return result;
 }
 
+namespace {
+const std::string& faketime_library() {
+  static const std::string path = [] {
+    for (const char* p : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                          "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+                          "/usr/local/lib/faketime/libfaketime.so.1"})
+      if (fs::exists(p)) return std::string(p);
+    return std::string();
+  }();
+  return path;
+}
+}  // namespace
+
+bool have_faketime() { return !faketime_library().empty(); }
+
+void fake_time(Run& run, std::string_view when) {
+  run.env["LD_PRELOAD"] = faketime_library();
+  std::string value = "@";
+  value += when;
+  run.env["FAKETIME"] = value;
+}
+
 bool have(std::string_view command) {
   std::string cmd = "command -v " + std::string(command) + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;

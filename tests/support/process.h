@@ -50,7 +50,15 @@ struct Run {
 
 Outcome run(const std::string& exe, const Run& how);
 
-// Whether a command is on the PATH (faketime, setpriv, ...).
+// Whether a command is on the PATH (setpriv, ...).
 bool have(std::string_view command);
+
+// The date and time a run sees, through libfaketime preloaded into the
+// program itself. Not through the faketime wrapper: that runs the program as
+// a child of its own (a kill would miss it), and its semaphore names collide
+// when many runs start at once, failing a run before the program starts.
+// `when` is "YYYY-MM-DD hh:mm:ss"; the clock runs on from there.
+bool have_faketime();
+void fake_time(Run& run, std::string_view when);
 
 }  // namespace e2e

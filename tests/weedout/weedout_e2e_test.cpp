@@ -23,18 +23,7 @@ const std::string exe = e2e::program("weedout");
 constexpr std::uint32_t cut_off = 732240000;  // 16 March 1993 00:00, 13 weeks before 15 June 1993
 const std::string rule = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
 
-// The date is faked by preloading libfaketime itself rather than through the
-// faketime wrapper: the wrapper runs the program as a child of its own (a
-// kill would miss it), and its semaphore names collide when many start at
-// once, which fails a run before the program starts.
-const std::string faketime_library = [] {
-  for (const char* p : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                        "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
-                        "/usr/local/lib/faketime/libfaketime.so.1"})
-    if (fs::exists(p)) return std::string(p);
-  return std::string();
-}();
-bool have_faketime() { return !faketime_library.empty(); }
+using e2e::have_faketime;
 
 std::string record(std::string_view call, std::uint32_t last, char fill = 'x') {
   std::string r(360, fill);
@@ -62,8 +51,7 @@ struct Bbs {
   e2e::Run how(std::vector<std::string> args, std::string date = "1993-06-15 12:00:00") const {
     e2e::Run r{std::move(args), c / "FBB"};
     r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
-    r.env["LD_PRELOAD"] = faketime_library;
-    r.env["FAKETIME"] = "@" + date;
+    e2e::fake_time(r, date);
     return r;
   }
 };

@@ -461,34 +461,6 @@ struct RealPlatform::Parts {
 
 namespace {
 
-// A standard stream that was closed at start must not be handed out again as
-// a data file: the console would then write its text into that file (INF.SYS,
-// say). /dev/null, opened read-only, takes its place, so the stream still
-// fails like a closed one (writes give error 101, reads the end of input).
-void park_closed_standard_streams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int null = ::open("/dev/null", O_RDONLY);
-    if (null < 0) continue;
-    if (null != fd) {
-      ::dup2(null, fd);
-      ::close(null);
-    }
-  }
-}
-
-}  // namespace
-
-RealPlatform::RealPlatform() : parts_((park_closed_standard_streams(), std::make_unique<Parts>())) {}
-RealPlatform::~RealPlatform() = default;
-Platform& RealPlatform::platform() { return parts_->platform; }
-
-}  // namespace common::linux_host
-
-namespace common {
-
-namespace {
-
 // A standard handle that was closed before the start is held by a stand-in
 // that refuses its use (/dev/null opened the other way round), so that a
 // file the program opens never lands on it: the console's output would be
@@ -506,8 +478,15 @@ void hold_closed_standard_handles() {
 
 }  // namespace
 
+RealPlatform::RealPlatform() : parts_((hold_closed_standard_handles(), std::make_unique<Parts>())) {}
+RealPlatform::~RealPlatform() = default;
+Platform& RealPlatform::platform() { return parts_->platform; }
+
+}  // namespace common::linux_host
+
+namespace common {
+
 int run_main(const Program& program, int argc, char** argv, FinalFlush final_flush) {
-  hold_closed_standard_handles();
   // The locale only matters for showing CP437 on a terminal; loading it costs
   // every filter run time that FBB waits for.
   if (::isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
