@@ -126,6 +126,17 @@ TEST(DedezoE2e, FailuresShowTheErrorScreenAndLeaveTheText) {
   }
 }
 
+TEST(DedezoE2e, OnATerminalTheErrorScreenRingsAndClearsFirst) {
+  if (!e2e::have("script")) GTEST_SKIP() << "script missing";
+  e2e::TempDir c;  // no FBB directory at all
+  e2e::Run how{{}, c.path()};
+  how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}, {"TERM", "xterm"}, {"LC_ALL", "C"}};
+  how.prefix = {"script", "-qe", "-O", "/dev/null", "-c"};  // the program on a pseudo-terminal
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.substr(0, 20), "\a\x1b[H\x1b[2JDEDEZO V1.01");
+}
+
 TEST(DedezoE2e, AMissingListIsCreatedEvenWhenTheLanguageDirectoryIsMissing) {
   e2e::TempDir c;
   fs::create_directory(c / "FBB");
