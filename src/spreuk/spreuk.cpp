@@ -1,0 +1,143 @@
+// DEDEZO: draws a saying from SPREUKEN.TXT and makes it FBB's NEDERLAN.ENT.
+#include "spreuk/spreuk.h"
+
+#include <algorithm>
+
+#include "spreuk/texts.h"
+
+namespace spreuk {
+
+namespace {
+
+// splitmix64: a full-period mix, so neighbouring seeds give unrelated draws.
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// Closes an open file on every way out; the first failure is kept.
+struct Closing {
+  common::FileHandle file;
+  ~Closing() {
+    if (file) (void)file->close();
+  }
+  common::DosError close() {
+    if (!file) return common::DosError::None;
+    auto e = file->close();
+    file.reset();
+    return e;
+  }
+};
+
+// The list file, opened for reading; a missing one is created empty, as
+// DOS's open for random access does. The list is never written to.
+common::DosResult<common::FileHandle> open_list(common::Files& files) {
+  auto list = files.open(texts::list_path, common::OpenMode::Read);
+  if (!list && list.error() == common::DosError::FileNotFound) return files.create(texts::list_path);
+  return list;
+}
+
+// Whether the language file may be replaced: a missing one may, an existing
+// one only when this process may write it (a read-only text stays as it is).
+common::DosError may_replace(common::Files& files) {
+  auto old = files.open(texts::language_path, common::OpenMode::Write);
+  if (!old) return old.error() == common::DosError::FileNotFound ? common::DosError::None : old.error();
+  return (*old)->close();
+}
+
+common::DosError read_record(common::File& list, std::uint64_t r, Record& record) {
+  record.fill(std::byte{0});  // what lies past the end reads as zero bytes
+  if (auto e = list.seek((r - 1) * texts::record_size); failed(e)) return e;
+  std::size_t filled = 0;
+  while (filled < record.size()) {
+    auto got = list.read(std::span<std::byte>(record).subspan(filled));
+    if (!got) return got.error();
+    if (*got == 0) break;
+    filled += *got;
+  }
+  return common::DosError::None;
+}
+
+// The whole language text goes to a new file that is made durable and then
+// renamed over NEDERLAN.ENT in one step, so FBB reads either the old text or
+// the new one, never an empty or half-written file. The old name's case stays.
+common::DosError write_language(common::Files& files, const std::string& line) {
+  auto fresh = files.create(texts::new_language_path);
+  if (!fresh) return fresh.error();
+  Closing out{std::move(*fresh)};
+  common::DosError e = out.file->write(line);
+  if (!failed(e)) e = out.file->sync();
+  if (auto c = out.close(); !failed(e)) e = c;
+  if (!failed(e)) e = files.replace(texts::new_language_path, texts::language_path);
+  if (failed(e)) (void)files.erase(texts::new_language_path);
+  return e;
+}
+
+// Every step of the run; the first failure ends it, with the files closed.
+common::DosError make_saying(common::Platform& os) {
+  auto opened = open_list(os.files);
+  if (!opened) return opened.error();
+  Closing list{std::move(*opened)};
+  if (auto e = may_replace(os.files); failed(e)) return e;
+
+  auto size = list.file->size();
+  if (!size) return size.error();
+  const std::uint64_t n = *size / texts::record_size;
+  // No whole record (an empty or just created list): there is no saying to
+  // give, and FBB keeps the text it has.
+  if (n == 0) return common::DosError::FileNotFound;
+
+  Record record;
+  if (auto e = read_record(*list.file, draw_record(n, os.clock.now()), record); failed(e)) return e;
+  if (auto e = list.close(); failed(e)) return e;
+  return write_language(os.files, output_line(record));
+}
+
+void error_screen(common::Console& console) {
+  console.bell();
+  console.clear_screen();
+  // Nothing is left to report a console that fails here.
+  (void)console.write_line(texts::title);
+  (void)console.write_line();
+  (void)console.write_line(texts::error_rule);
+  (void)console.write_line(texts::check_files);
+  (void)console.write_line();
+  (void)console.flush();
+}
+
+}  // namespace
+
+std::uint64_t draw_record(std::uint64_t n, const common::DosTime& now) {
+  // The time of day in hundredths of a second: the seed, exactly.
+  const std::uint64_t seed = ((now.hour * 60ULL + now.minute) * 60ULL + now.second) * 100ULL + now.hundredths;
+  // A fraction r = f / 2^53 in [0, 1); R = floor(r * n) + 1, formed exactly,
+  // so R is never 0 and never n + 1 however large the list.
+  const std::uint64_t f = mix(seed) >> 11;
+  const auto product = static_cast<unsigned __int128>(f) * n;
+  return static_cast<std::uint64_t>(product >> 53) + 1;
+}
+
+std::string output_line(const Record& record) {
+  std::string line(texts::heading);
+  std::size_t length = record.size();
+  while (length > 0 && record[length - 1] == std::byte{' '}) --length;
+  for (std::size_t i = 0; i < length; ++i) line += static_cast<char>(record[i]);
+  line += "\r\n";
+  return line;
+}
+
+int run(common::Platform& os, const common::CommandTail&) {
+  if (failed(make_saying(os))) {
+    error_screen(os.console);
+    return texts::to_int(texts::Exit::Finished);
+  }
+  common::DosError e = os.console.write_line(texts::title);
+  if (!failed(e)) e = os.console.write_line(texts::done);
+  if (!failed(e)) e = os.console.flush();
+  if (failed(e)) error_screen(os.console);
+  return texts::to_int(texts::Exit::Finished);
+}
+
+}  // namespace spreuk

@@ -1,0 +1,200 @@
+// DEDEZO as the sysop's batch file runs it: the built program on a scratch drive C.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "spreuk/expected.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using expected::record;
+
+const std::string exe = e2e::program("dedezo");
+const std::vector<std::string> read_only_user = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                                                 "--bounding-set=-dac_override,-dac_read_search"};
+
+const std::string old_text = "Welkom bij de BBS\r\n$W\r\nTot ziens\r\n";
+
+// Drive C as FBB on Linux keeps it: lower-case names throughout.
+struct Drive {
+  e2e::TempDir c;
+  Drive() {
+    fs::create_directories(c / "fbb/system/lang");
+    c.write("fbb/system/lang/nederlan.ent", old_text);
+  }
+  e2e::Outcome run(std::vector<std::string> prefix = {}, std::string when = "1994-06-15 12:34:56") const {
+    e2e::Run how{{}, c.path()};
+    how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}};
+    // A clock stopped at that moment, hundredths included.
+    if (e2e::have("faketime")) prefix.insert(prefix.begin(), {"faketime", "-f", when});
+    how.prefix = prefix;
+    return e2e::run(exe, how);
+  }
+};
+
+TEST(DedezoE2e, TheSayingReplacesTheTextUnderItsOwnName) {
+  Drive d;
+  d.c.write("fbb/spreuken.txt", record("Oost west, thuis best."));
+  d.c.write("fbb/system/lang/nederlan.ent", old_text);
+  d.c.write("fbb/system/lang/english.ent", "Welcome\r\n");
+  auto r = d.run();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, expected::success);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Oost west, thuis best.\r\n");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(d.c / "fbb/system/lang")) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"english.ent", "nederlan.ent"}));
+}
+
+TEST(DedezoE2e, AFirstRunCreatesTheText) {
+  e2e::TempDir c;
+  fs::create_directories(c / "FBB/SYSTEM/LANG");
+  c.write("FBB/SPREUKEN.TXT", record("   Een"));
+  e2e::Run how{{}, c.path()};
+  how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}};
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, expected::success);
+  EXPECT_EQ(c.read("FBB/SYSTEM/LANG/NEDERLAN.ENT"), expected::heading + "   Een\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(c / "FBB/SYSTEM/LANG"), fs::directory_iterator()), 1);
+}
+
+TEST(DedezoE2e, TheTimeOfDayPicksTheSaying) {
+  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  Drive d;
+  d.c.write("fbb/spreuken.txt", record("een") + record("twee") + record("drie"));
+  std::set<std::string> seen;
+  for (const char* when : {"2024-01-01 08:00:00", "2024-01-01 08:00:01", "2024-01-01 08:00:02",
+                           "2024-01-01 13:17:40", "2024-01-01 23:59:59", "2024-01-01 00:00:00"}) {
+    ASSERT_EQ(d.run({}, when).code, 0);
+    std::string first = d.c.read("fbb/system/lang/nederlan.ent");
+    ASSERT_EQ(d.run({}, when).code, 0);
+    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), first) << when;  // the same moment, the same saying
+    seen.insert(first.substr(60));
+  }
+  EXPECT_GE(seen.size(), 2u);
+  for (const auto& s : seen) EXPECT_TRUE(s == "een\r\n" || s == "twee\r\n" || s == "drie\r\n") << s;
+}
+
+TEST(DedezoE2e, AHugeSparseListIsDrawnFrom) {
+  Drive d;
+  std::ofstream(d.c / "fbb/spreuken.txt").close();
+  fs::resize_file(d.c / "fbb/spreuken.txt", 60'000'000'000ULL + 59);  // holes read as zero bytes
+  auto r = d.run();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, expected::success);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + std::string(60, '\0') + "\r\n");
+}
+
+TEST(DedezoE2e, FailuresShowTheErrorScreenAndLeaveTheText) {
+  struct Case {
+    const char* name;
+    std::function<void(const e2e::TempDir&)> setup;
+  };
+  const Case cases[] = {
+      {"no language directory", [](const auto& c) { fs::remove(c / "fbb/system/lang/nederlan.ent"); fs::remove(c / "fbb/system/lang"); }},
+      {"language text is a directory",
+       [](const auto& c) {
+         fs::remove(c / "fbb/system/lang/nederlan.ent");
+         fs::create_directory(c / "fbb/system/lang/nederlan.ent");
+       }},
+      {"list is a directory",
+       [](const auto& c) {
+         fs::remove(c / "fbb/spreuken.txt");
+         fs::create_directory(c / "fbb/spreuken.txt");
+       }},
+      {"empty list", [](const auto& c) { c.write("fbb/spreuken.txt", ""); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Drive d;
+    d.c.write("fbb/spreuken.txt", record("Spreuk"));
+    k.setup(d.c);
+    auto r = d.run();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, expected::error_screen);  // no bell and no clearing in a log
+    if (fs::is_regular_file(d.c / "fbb/system/lang/nederlan.ent")) {
+      EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
+    }
+    if (fs::is_directory(d.c / "fbb/system/lang")) {
+      for (const auto& e : fs::directory_iterator(d.c / "fbb/system/lang")) EXPECT_EQ(e.path().filename(), "nederlan.ent");
+    }
+  }
+}
+
+TEST(DedezoE2e, OnATerminalTheErrorScreenRingsAndClearsFirst) {
+  if (!e2e::have("script")) GTEST_SKIP() << "script missing";
+  e2e::TempDir c;  // no FBB directory at all
+  e2e::Run how{{}, c.path()};
+  how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}, {"TERM", "xterm"}, {"LC_ALL", "C"}};
+  how.prefix = {"script", "-qe", "-O", "/dev/null", "-c"};  // the program on a pseudo-terminal
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.substr(0, 20), "\a\x1b[H\x1b[2JDEDEZO V1.01");
+}
+
+TEST(DedezoE2e, AMissingListIsCreatedEvenWhenTheLanguageDirectoryIsMissing) {
+  e2e::TempDir c;
+  fs::create_directory(c / "FBB");
+  e2e::Run how{{}, c.path()};
+  how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}};
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, expected::error_screen);
+  EXPECT_EQ(c.read("FBB/SPREUKEN.TXT"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(c / "FBB"), fs::directory_iterator()), 1);
+
+  // Drive C not mapped at all: nothing anywhere.
+  how.env = {{"SYSOPKIT_DRIVE_C", ""}};
+  r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, expected::error_screen);
+  EXPECT_EQ(c.names(), (std::vector<std::string>{"FBB"}));
+}
+
+TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
+  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  using fs::perms;
+  {
+    SCOPED_TRACE("a read-only list is read");
+    Drive d;
+    d.c.write("fbb/spreuken.txt", record("Alleen lezen"));
+    fs::permissions(d.c / "fbb/spreuken.txt", perms::owner_read | perms::group_read | perms::others_read);
+    auto r = d.run(read_only_user);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, expected::success);
+    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Alleen lezen\r\n");
+  }
+  for (const char* which : {"fbb/system/lang/nederlan.ent", "fbb/system/lang"}) {
+    // A read-only text is not renamed over, though its directory would allow it;
+    // a directory that takes no new file keeps its text.
+    SCOPED_TRACE(which);
+    Drive d;
+    d.c.write("fbb/spreuken.txt", record("Spreuk"));
+    fs::permissions(d.c / which, perms::owner_write | perms::group_write | perms::others_write, fs::perm_options::remove);
+    auto r = d.run(read_only_user);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, expected::error_screen);
+    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
+    fs::permissions(d.c / "fbb/system/lang", perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(d.c.names().size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.c / "fbb/system/lang"), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(DedezoE2e, AFullOrClosedStandardOutputStillLeavesTheNewText) {
+  for (const char* redirect : {"exec \"$0\" >/dev/full", "exec \"$0\" >&-"}) {
+    SCOPED_TRACE(redirect);
+    Drive d;
+    d.c.write("fbb/spreuken.txt", record("Spreuk"));
+    auto r = d.run({"sh", "-c", redirect});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Spreuk\r\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// DEDEZO in process: the line it writes, the draw, and every way the run can fail.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "spreuk/expected.h"
+#include "spreuk/spreuk.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using common::DosError;
+using expected::record;
+
+const std::string list_name = "C:\\FBB\\SPREUKEN.TXT";
+const std::string lang_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.ENT";
+const std::string temp_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.$$$";
+const std::string old_text = "Welkom\r\n$W regel twee\r\nregel drie\r\n\x1A";
+
+// As main() runs it: output left unflushed at the end is not checked again.
+int dedezo(fake::FakePlatform& os) {
+  return common::run_frame([](common::Platform& p, const common::CommandTail& t) { return spreuk::run(p, t); },
+                           os.platform, common::CommandTail(""), common::FinalFlush::Unchecked);
+}
+
+TEST(Dedezo, TheHeadingAndTheTrimmedRecordAreTheWholeFile) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string saying;  // what follows the heading, before the final CR LF
+  };
+  const Case cases[] = {
+      {"28 characters and 32 blanks", record("Wie het laatst lacht, lacht."), "Wie het laatst lacht, lacht."},
+      {"all blanks", record(""), ""},
+      {"leading blanks stay", record("   Oost west"), "   Oost west"},
+      {"a record ending in CR LF keeps it and the blanks before it", record("Thuis best").substr(0, 58) + "\r\n",
+       record("Thuis best").substr(0, 58) + "\r\n"},
+      {"tab and zero byte at the end stay", std::string(58, 'x') + "\t" + std::string(1, '\0'),
+       std::string(58, 'x') + "\t" + std::string(1, '\0')},
+      {"only blanks go, not a zero byte before them", "ab" + std::string(1, '\0') + std::string(57, ' '),
+       "ab" + std::string(1, '\0')},
+      {"any byte, none converted", std::string("\xFF\x1A\x80$W") + std::string(55, '\x07'),
+       std::string("\xFF\x1A\x80$W") + std::string(55, '\x07')},
+      {"a list of 119 bytes holds one record", record("Eerste") + std::string(59, 'T'), "Eerste"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int second = 0; second < 5; ++second) {
+      fake::FakePlatform os;
+      os.clock.time = {9, 41, static_cast<std::uint8_t>(second), 37};
+      os.files.put(list_name, c.list);
+      os.files.put(lang_name, old_text);
+      EXPECT_EQ(dedezo(os), 0);
+      EXPECT_EQ(os.files.get(lang_name), expected::heading + c.saying + "\r\n");
+      EXPECT_EQ(os.console.out, expected::success);
+      EXPECT_EQ(os.files.get(list_name), c.list);
+      EXPECT_FALSE(os.files.has(temp_name));
+    }
+  }
+  // The worked example: 60 + 28 + 2 bytes.
+  fake::FakePlatform os;
+  os.files.put(list_name, record(std::string(28, 'z')));
+  dedezo(os);
+  EXPECT_EQ(os.files.get(lang_name).size(), 90u);
+}
+
+TEST(Dedezo, TheNewTextIsCompleteAndDurableBeforeItTakesTheOldName) {
+  fake::FakePlatform os;
+  os.files.put(list_name, record("Spreuk"));
+  os.files.put(lang_name, old_text);
+  dedezo(os);
+  std::vector<std::string> writes;
+  for (const auto& entry : os.files.log)
+    if (entry.rfind("open", 0) != 0) writes.push_back(entry);
+  EXPECT_EQ(writes, (std::vector<std::string>{"close " + lang_name, "close " + list_name, "create " + temp_name,
+                                              "sync " + temp_name, "close " + temp_name,
+                                              "replace " + temp_name + " " + lang_name}));
+}
+
+TEST(Dedezo, EveryWholeRecordAndNothingElseIsDrawn) {
+  // Records 1 to 10, then a 59-byte tail that must never show.
+  std::string list;
+  for (int k = 1; k <= 10; ++k) list += record("Spreuk " + std::to_string(k));
+  list += std::string(59, 'T');
+  std::set<std::string> seen;
+  for (int t = 0; t < 300; ++t) {
+    fake::FakePlatform os;
+    os.clock.time = {static_cast<std::uint8_t>(t % 24), static_cast<std::uint8_t>(t % 60),
+                     static_cast<std::uint8_t>(t / 60), static_cast<std::uint8_t>(t % 100)};
+    os.files.put(list_name, list);
+    dedezo(os);
+    const std::string& text = os.files.get(lang_name);
+    ASSERT_EQ(text.substr(0, 60), expected::heading);
+    seen.insert(text.substr(60));
+  }
+  std::set<std::string> all;
+  for (int k = 1; k <= 10; ++k) all.insert("Spreuk " + std::to_string(k) + "\r\n");
+  EXPECT_EQ(seen, all);
+}
+
+TEST(Dedezo, TheDrawStaysWithinTheListAndRepeatsWithinAHundredth) {
+  const std::uint64_t sizes[] = {1, 2, 3, 10, 1000, 1ULL << 40, (1ULL << 58) + 12345};
+  for (std::uint64_t n : sizes) {
+    SCOPED_TRACE(n);
+    bool first = false, last_half = false;
+    for (int h = 0; h < 100; ++h) {
+      for (int s = 0; s < 60; s += 7) {
+        common::DosTime now{static_cast<std::uint8_t>(h % 24), static_cast<std::uint8_t>(h % 60),
+                            static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(h)};
+        auto r = spreuk::draw_record(n, now);
+        ASSERT_GE(r, 1u);
+        ASSERT_LE(r, n);
+        ASSERT_EQ(spreuk::draw_record(n, now), r);
+        first = first || r == 1;
+        last_half = last_half || r > n / 2;
+      }
+    }
+    EXPECT_TRUE(first || n > 10);
+    EXPECT_TRUE(last_half);
+  }
+  // The last hundredth of the day and the first one are seeds like any other.
+  EXPECT_EQ(spreuk::draw_record(1, {23, 59, 59, 99}), 1u);
+  EXPECT_EQ(spreuk::draw_record(1, {0, 0, 0, 0}), 1u);
+}
+
+TEST(Dedezo, AReadOnlyListIsReadAsAnyOther) {
+  fake::FakePlatform os;
+  os.files.put(list_name, record("Alleen lezen"));
+  os.files.set_read_only(list_name);
+  EXPECT_EQ(dedezo(os), 0);
+  EXPECT_EQ(os.files.get(lang_name), expected::heading + "Alleen lezen\r\n");
+  EXPECT_EQ(os.console.out, expected::success);
+  EXPECT_EQ(os.console.bells, 0);
+  EXPECT_EQ(os.console.clears, 0);
+}
+
+// Every failure: the bell, a cleared screen, the error screen, exit code 0,
+// the old language text kept whole, no new file left behind, no file open.
+TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
+  struct Case {
+    const char* name;
+    std::function<void(fake::FakeFiles&)> setup;
+    bool list_created_empty = false;
+  };
+  const Case cases[] = {
+      {"read-only language file", [](auto& fs) { fs.set_read_only(lang_name); }},
+      {"language directory missing",
+       [](auto& fs) {
+         fs.fail_open(lang_name, DosError::PathNotFound);
+         fs.fail_create(temp_name, DosError::PathNotFound);
+       }},
+      {"language directory missing, list missing too",
+       [](auto& fs) {
+         (void)fs.erase(list_name);
+         fs.fail_open(lang_name, DosError::PathNotFound);
+         fs.fail_create(temp_name, DosError::PathNotFound);
+       },
+       true},
+      {"list directory missing",
+       [](auto& fs) {
+         (void)fs.erase(list_name);
+         fs.fail_create(list_name, DosError::PathNotFound);
+       }},
+      {"list missing: created, holds no saying", [](auto& fs) { (void)fs.erase(list_name); }, true},
+      {"list shorter than one record", [](auto& fs) { fs.put(list_name, std::string(59, 'x')); }},
+      {"list unreadable", [](auto& fs) { fs.fail_read(list_name, DosError::DiskRead); }},
+      {"list cannot be opened", [](auto& fs) { fs.fail_open(list_name, DosError::AccessDenied); }},
+      {"too many open files", [](auto& fs) { fs.limit_open_files(1); }},
+      {"disk full while writing", [](auto& fs) { fs.fail_write(temp_name, DosError::DiskWrite, 20); }},
+      {"new file cannot be closed", [](auto& fs) { fs.fail_close(temp_name, DosError::DiskWrite); }},
+      {"new file cannot take the name", [](auto& fs) { fs.fail_rename(temp_name, DosError::AccessDenied); }},
+      {"a read-only leftover of an earlier run",
+       [](auto& fs) {
+         fs.put(temp_name, "oud");
+         fs.set_read_only(temp_name);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    os.files.put(list_name, record("Spreuk"));
+    os.files.put(lang_name, old_text);
+    c.setup(os.files);
+    EXPECT_EQ(dedezo(os), 0);
+    EXPECT_EQ(os.console.out, expected::error_screen);
+    EXPECT_EQ(os.console.bells, 1);
+    EXPECT_EQ(os.console.clears, 1);
+    EXPECT_EQ(os.files.get(lang_name), old_text);
+    EXPECT_EQ(os.files.open_files, 0u);
+    if (c.list_created_empty) {
+      EXPECT_EQ(os.files.get(list_name), "");
+    }
+    if (!os.files.has(temp_name)) continue;
+    EXPECT_EQ(os.files.get(temp_name), "oud");  // only the read-only leftover stays
+  }
+}
+
+TEST(Dedezo, AFailingConsoleStillLeavesTheNewText) {
+  for (std::size_t after : {0u, 10u, 50u}) {
+    SCOPED_TRACE(after);
+    fake::FakePlatform os;
+    os.files.put(list_name, record("Spreuk"));
+    os.console.fail_after(after);
+    EXPECT_EQ(dedezo(os), 0);
+    EXPECT_EQ(os.files.get(lang_name), expected::heading + "Spreuk\r\n");
+    EXPECT_EQ(os.console.bells, 1);
+  }
+}
+
+}  // namespace
