@@ -30,7 +30,7 @@ struct Drive {
     e2e::Run how{{}, c.path()};
     how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}};
     // A clock stopped at that moment, hundredths included.
-    if (e2e::have("faketime")) prefix.insert(prefix.begin(), {"faketime", "-f", when});
+    if (e2e::have_faketime()) e2e::fake_time(how, when, e2e::FakeClock::Stopped);
     how.prefix = prefix;
     return e2e::run(exe, how);
   }
@@ -64,7 +64,7 @@ TEST(DedezoE2e, AFirstRunCreatesTheText) {
 }
 
 TEST(DedezoE2e, TheTimeOfDayPicksTheSaying) {
-  if (!e2e::have("faketime")) GTEST_SKIP() << "faketime missing";
+  if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime missing";
   Drive d;
   d.c.write("fbb/spreuken.txt", record("een") + record("twee") + record("drie"));
   std::set<std::string> seen;

@@ -135,9 +135,9 @@ const std::string& faketime_library() {
 
 bool have_faketime() { return !faketime_library().empty(); }
 
-void fake_time(Run& run, std::string_view when) {
+void fake_time(Run& run, std::string_view when, FakeClock clock) {
   run.env["LD_PRELOAD"] = faketime_library();
-  std::string value = "@";
+  std::string value = clock == FakeClock::Runs ? "@" : "";
   value += when;
   run.env["FAKETIME"] = value;
 }

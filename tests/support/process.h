@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,8 +58,10 @@ bool have(std::string_view command);
 // program itself. Not through the faketime wrapper: that runs the program as
 // a child of its own (a kill would miss it), and its semaphore names collide
 // when many runs start at once, failing a run before the program starts.
-// `when` is "YYYY-MM-DD hh:mm:ss"; the clock runs on from there.
+// `when` is "YYYY-MM-DD hh:mm:ss"; the clock runs on from there, or stands
+// still at that moment.
+enum class FakeClock : std::uint8_t { Runs, Stopped };
 bool have_faketime();
-void fake_time(Run& run, std::string_view when);
+void fake_time(Run& run, std::string_view when, FakeClock clock = FakeClock::Runs);
 
 }  // namespace e2e
