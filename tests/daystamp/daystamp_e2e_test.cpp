@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "support/process.h"
 
@@ -9,13 +10,30 @@ namespace {
 
 const std::string exe = e2e::program("daystamp");
 
+// libfaketime itself, where it is found: the faketime wrapper's semaphore
+// is named by its process id and fails while a stale one of that name is left
+// in /dev/shm by a wrapper killed elsewhere on the machine.
+std::string libfaketime() {
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/aarch64-linux-gnu/faketime",
+                          "/usr/lib/faketime", "/usr/local/lib/faketime"}) {
+    std::string lib = std::string(dir) + "/libfaketime.so.1";
+    if (std::filesystem::exists(lib)) return lib;
+  }
+  return {};
+}
+
 // Every run drops CAP_SYS_TIME before the program starts, so the machine's
-// clock cannot change; faketime sets the date the program reads.
+// clock cannot change; libfaketime sets the date the program reads.
 e2e::Outcome day(std::vector<std::string> args, const std::string& now = "1994-06-15 12:00:00",
                  std::vector<std::string> wrap = {}) {
   e2e::TempDir dir;
   e2e::Run how{std::move(args), dir.path()};
-  how.prefix = {"faketime", now, "setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+  how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+  if (static const std::string lib = libfaketime(); !lib.empty()) {
+    how.env = {{"LD_PRELOAD", lib}, {"FAKETIME", "@" + now}};
+  } else {
+    how.prefix.insert(how.prefix.begin(), {"faketime", now});
+  }
   how.prefix.insert(how.prefix.end(), wrap.begin(), wrap.end());
   auto r = e2e::run(exe, how);
   EXPECT_TRUE(dir.names().empty()) << "no file is written";
@@ -52,7 +70,7 @@ TEST_F(DaystampE2e, MessagesAsFbbStartsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     auto r = day(c.args);
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, head + c.message);
   }
 }
@@ -63,7 +81,7 @@ TEST_F(DaystampE2e, WithoutTheRightToSetTheClockTheDateStaysAsItWas) {
   for (const char* word : {"941231\r", "01/01/00\r", "31/04/94\r"}) {
     SCOPED_TRACE(word);
     auto r = day({"PA3ABC-0", "1", "0", "3", word});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, head + "\r\nToday's date is now: 15/06/94\r\n\r\n");
   }
   std::time_t now = std::time(nullptr);
