@@ -3,6 +3,7 @@
 
     fbbhost_test.py msggate PROGRAM [--skip-unbuilt]   msggate as the message filter m_filter
     fbbhost_test.py talix PROGRAM [--skip-unbuilt]     talix as the PG program talix
+    fbbhost_test.py daystamp PROGRAM [--skip-unbuilt]  daystamp as the PG program daystamp
 
 Builds a private FBB tree in a temporary directory from the installed package,
 starts xfbbd headless on a free TCP port of 127.0.0.1, talks to it as a new
@@ -380,6 +381,33 @@ def talix_case(host, program, transcript, results):
     user.bye()
 
 
+DAYSTAMP_HEAD = rb"DAYSTAMP v1\.4 - Set the system date\r\n\r\nToday's date is: (\d\d/\d\d/\d\d)\r\n\r\n"
+
+
+def daystamp_case(host, program, transcript, results):
+    """daystamp as PG program: the date on the PG line, its messages, and a clock that
+    stays as it was, since xfbbd and what it starts cannot set it."""
+    host.install(program, "pg/daystamp")
+    host.start()
+    safe = host.cannot_set_clock()
+    check(results, "xfbbd runs without the right to set the clock", safe)
+    if not safe:
+        return  # never hand a date to the setter while it could reach the clock
+    user = Session(host.port, "N1USR", transcript)
+    usage = user.command("PG DAYSTAMP")
+    check(results, "PG DAYSTAMP alone shows the usage line and returns to the BBS",
+          re.search(DAYSTAMP_HEAD + rb"Usage:  DAYSTAMP DD/MM/YY  or  YYMMDD\r\n", usage), usage)
+    bad = user.command("PG DAYSTAMP 15/13/94")
+    check(results, "a month of 13 is out of range", re.search(DAYSTAMP_HEAD + rb"Month out of range!\r\n", bad), bad)
+    before = time.time()
+    kept = user.command("PG DAYSTAMP 31/12/94")
+    shown = re.search(DAYSTAMP_HEAD + rb"\r\nToday's date is now: (\d\d/\d\d/\d\d)\r\n", kept)
+    check(results, "a date that cannot be set leaves the date as it was, and says so",
+          shown and shown.group(1) == shown.group(2) and shown.group(2) != b"31/12/94", kept)
+    check(results, "the machine's clock did not move", 0 <= time.time() - before < 60)
+    user.bye()
+
+
 def stopped_by_signal(signum, _frame):
     raise Failed(f"stopped by signal {signum}")   # so that xfbbd is stopped on the way out
 
@@ -388,7 +416,7 @@ def main():
     args = sys.argv[1:]
     skip_unbuilt = "--skip-unbuilt" in args
     args = [a for a in args if a != "--skip-unbuilt"]
-    if len(args) != 2 or args[0] not in ("msggate", "talix"):
+    if len(args) != 2 or args[0] not in ("msggate", "talix", "daystamp"):
         print(__doc__)
         return 2
     case, program = args
@@ -405,7 +433,7 @@ def main():
     try:
         host = Host()
         host.create_files()
-        {"msggate": msggate_case, "talix": talix_case}[case](host, os.path.abspath(program), transcript, results)
+        {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case}[case](host, os.path.abspath(program), transcript, results)
     except Failed as e:
         check(results, "dialogue with xfbbd", False, str(e))
     finally:

@@ -1,0 +1,87 @@
+// DAYSTAMP as FBB starts it: the built program, never with the right to set the clock.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "support/process.h"
+
+namespace {
+
+const std::string exe = e2e::program("daystamp");
+
+// Every run drops CAP_SYS_TIME before the program starts, so the machine's
+// clock cannot change; libfaketime sets the date the program reads.
+e2e::Outcome day(std::vector<std::string> args, const std::string& now = "1994-06-15 12:00:00",
+                 std::vector<std::string> wrap = {}) {
+  e2e::TempDir dir;
+  e2e::Run how{std::move(args), dir.path()};
+  how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+  e2e::fake_time(how, now);
+  how.prefix.insert(how.prefix.end(), wrap.begin(), wrap.end());
+  auto r = e2e::run(exe, how);
+  EXPECT_TRUE(dir.names().empty()) << "no file is written";
+  return r;
+}
+
+class DaystampE2e : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::have("setpriv") || !e2e::have_faketime()) GTEST_SKIP() << "setpriv or libfaketime missing";
+  }
+};
+
+std::string head_of(std::string_view today) {
+  return "DAYSTAMP v1.4 - Set the system date\r\n\r\nToday's date is: " + std::string(today) + "\r\n\r\n";
+}
+const std::string head = head_of("15/06/94");
+
+TEST_F(DaystampE2e, MessagesAsFbbStartsIt) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "Usage:  DAYSTAMP DD/MM/YY  or  YYMMDD\r\n"},
+      {{"PA3ABC-0", "0", "0", "3"}, "Usage:  DAYSTAMP DD/MM/YY  or  YYMMDD\r\n"},
+      {{"PA3ABC-0", "1", "0", "3", "\r"}, "Usage:  DAYSTAMP DD/MM/YY  or  YYMMDD\r\n"},
+      {{"PA3ABC-0", "1", "0", "3", "31/2/94\r"}, "Date is in an improper format!\r\n"},
+      {{"PA3ABC-0", "1", "0", "3", "1/1/1994\r"}, "There is an error in the month (/1)\r\n"},
+      {{"PA3ABC-0", "1", "0", "3", "05/07/\xb0z\r"}, "There is an error in the year (\xb0z)\r\n"},
+      {{"PA3ABC-0", "1", "0", "3", "15/13/94\r"}, "Month out of range!\r\n"},
+      {{"PA3ABC-0", "1", "0", "3", "-1/12/94", "x\r"}, "Day out of range!\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto r = day(c.args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, head + c.message);
+  }
+}
+
+TEST_F(DaystampE2e, WithoutTheRightToSetTheClockTheDateStaysAsItWas) {
+  std::time_t before = std::time(nullptr);
+  // A date the clock would take, one it refuses (1 January 1900) and one past a 30-day month's end.
+  for (const char* word : {"941231\r", "01/01/00\r", "31/04/94\r"}) {
+    SCOPED_TRACE(word);
+    auto r = day({"PA3ABC-0", "1", "0", "3", word});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, head + "\r\nToday's date is now: 15/06/94\r\n\r\n");
+  }
+  std::time_t now = std::time(nullptr);
+  EXPECT_GE(now, before);
+  EXPECT_LT(now - before, 600) << "the machine's clock moved";
+}
+
+TEST_F(DaystampE2e, TheDateShownComesFromTheClock) {
+  const std::string usage = "Usage:  DAYSTAMP DD/MM/YY  or  YYMMDD\r\n";
+  EXPECT_EQ(day({}, "2000-01-01 00:00:30").out, head_of("01/01/00") + usage);
+  EXPECT_EQ(day({}, "2031-10-09 23:59:00").out, head_of("09/10/31") + usage);
+}
+
+TEST_F(DaystampE2e, AClosedStandardOutputStillEndsWithZero) {
+  auto r = day({"PA3ABC-0", "1", "0", "3", "941231"}, "1994-06-15 12:00:00", {"sh", "-c", "exec \"$0\" \"$@\" >&-"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
