@@ -121,6 +121,12 @@ class Files {
   virtual DosError erase(std::string_view path) = 0;
   // Entries of a directory whose names match a DOS pattern (* and ?), in byte order.
   virtual DosResult<std::vector<DirEntry>> find(std::string_view directory, std::string_view pattern) = 0;
+  // Whether `path` could be made the current directory (DOS's change
+  // directory, tried and undone): None when it could, else why not.
+  virtual DosError enter_directory(std::string_view path) {
+    (void)path;
+    return DosError::PathNotFound;
+  }
 
   // Not DOS services: what crash-safe replacement needs. A second name for an
   // existing file, and a rename that replaces its target in one step.

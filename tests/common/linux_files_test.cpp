@@ -191,3 +191,18 @@ TEST_F(LinuxFiles, FindMatchesDosPatternsWithoutRegardToCase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LinuxFiles, ADirectoryCanBeEnteredWhenItIsOneAndMayBeSearched) {
+  std::filesystem::create_directories("area/sub");
+  dir_.write("area/plain", "");
+  EXPECT_EQ(files().enter_directory("AREA"), DosError::None);
+  EXPECT_EQ(files().enter_directory("Area\\Sub\\"), DosError::None);
+  EXPECT_EQ(files().enter_directory("area/plain"), DosError::PathNotFound);
+  EXPECT_EQ(files().enter_directory("area/none"), DosError::PathNotFound);
+  EXPECT_EQ(files().enter_directory("area/*"), DosError::PathNotFound);
+  EXPECT_EQ(std::filesystem::current_path(), dir_.path());  // tried, never changed
+}
+
+}  // namespace

@@ -130,6 +130,21 @@ void FakeFiles::put(std::string_view name, std::string_view bytes) {
   n->bytes = std::string(bytes);
 }
 
+void FakeFiles::put_directory(std::string_view name) {
+  std::string k = key(name);
+  std::string shown(name);
+  while (!k.empty() && k.back() == '/') k.pop_back();
+  while (!shown.empty() && (shown.back() == '/' || shown.back() == '\\')) shown.pop_back();
+  directories_[k] = shown;
+}
+
+DosError FakeFiles::enter_directory(std::string_view path) {
+  log.push_back("enter " + std::string(path));
+  std::string k = key(path);
+  while (!k.empty() && k.back() == '/') k.pop_back();
+  return directories_.count(k) ? DosError::None : DosError::PathNotFound;
+}
+
 bool FakeFiles::has(std::string_view name) const { return node(name) != nullptr; }
 
 const std::string& FakeFiles::get(std::string_view name) const {
@@ -224,7 +239,7 @@ DosResult<common::FileHandle> FakeFiles::open(std::string_view path, common::Ope
   std::string k = key(path);
   if (auto f = open_faults_.find(k); f != open_faults_.end()) return f->second;
   auto it = nodes_.find(k);
-  if (it == nodes_.end()) return DosError::FileNotFound;
+  if (it == nodes_.end()) return directories_.count(k) ? DosError::AccessDenied : DosError::FileNotFound;
   if (mode != common::OpenMode::Read && it->second->read_only) return DosError::AccessDenied;
   if (max_open_ && open_files >= *max_open_) return DosError::TooManyOpenFiles;
   return common::FileHandle(std::make_unique<FakeFile>(*this, it->second, k, mode != common::OpenMode::Read));
@@ -290,6 +305,15 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
     std::string shown = n->name.substr(n->name.size() - rest.size());
     out.push_back({shown, n->bytes.size(), false, n->stamp});
   }
+  const std::size_t files_found = out.size();
+  for (auto& [k, name] : directories_) {
+    if (k.rfind(dir, 0) != 0) continue;
+    std::string_view rest = std::string_view(k).substr(dir.size());
+    if (rest.empty() || rest.find('/') != std::string_view::npos || !match(pat, rest, match)) continue;
+    out.push_back({name.substr(name.size() - rest.size()), 0, true, {}});
+  }
+  if (out.size() > files_found)
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   return out;
 }
 

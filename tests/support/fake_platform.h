@@ -65,6 +65,8 @@ class FakeFiles final : public common::Files {
   };
 
   void put(std::string_view name, std::string_view bytes);
+  // A directory: listed by find, entered by enter_directory, not opened as a file.
+  void put_directory(std::string_view name);
   bool has(std::string_view name) const;
   // The bytes of a file; fails the test if it is missing.
   const std::string& get(std::string_view name) const;
@@ -95,6 +97,7 @@ class FakeFiles final : public common::Files {
   DosError rename(std::string_view from, std::string_view to) override;
   DosError erase(std::string_view path) override;
   common::DosResult<std::vector<common::DirEntry>> find(std::string_view directory, std::string_view pattern) override;
+  DosError enter_directory(std::string_view path) override;
   DosError link(std::string_view existing, std::string_view new_name) override;
   DosError replace(std::string_view from, std::string_view to) override;
 
@@ -113,6 +116,7 @@ class FakeFiles final : public common::Files {
       link_faults_;
   std::map<std::string, Fault> read_faults_, write_faults_;
   std::optional<std::size_t> max_open_;
+  std::map<std::string, std::string> directories_;  // key to name as put
 };
 
 class FakeEnvironment final : public common::Environment {

@@ -352,6 +352,15 @@ class RealFiles final : public Files {
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return found;
   }
+  DosError enter_directory(std::string_view path) override {
+    auto host = resolve(path, Purpose::Existing);
+    if (!host) return host.error() == DosError::FileNotFound ? DosError::PathNotFound : host.error();
+    struct stat st;
+    if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+    // Changing into a directory needs the right to search it.
+    if (::faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) return DosError::AccessDenied;
+    return DosError::None;
+  }
   DosError link(std::string_view existing, std::string_view new_name) override {
     auto a = resolve(existing, Purpose::Existing);
     if (!a) return a.error();

@@ -1,0 +1,42 @@
+// DESCLINK: 4DOS file descriptions into FBB's YAPP label file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/platform.h"
+#include "common/words.h"
+
+namespace desclink {
+
+// LABELREC: one record of YAPPLBL.SYS, 128 bytes, numbers least significant byte first.
+inline constexpr std::size_t label_size = 128;
+inline constexpr std::size_t lbl_path_offset = 0, lbl_path_width = 54;
+inline constexpr std::size_t lbl_fixed_offset = 54, lbl_fixed_width = 26;
+inline constexpr std::size_t lbl_text_offset = 80, lbl_text_width = 40;
+inline constexpr std::size_t lbl_time_offset = 120;
+inline constexpr std::size_t lbl_word1_offset = 124;
+inline constexpr std::size_t lbl_word2_offset = 126;
+inline constexpr std::uint16_t lbl_word1 = 5455;
+inline constexpr std::uint16_t lbl_word2 = 53401;
+using LabelRec = std::array<std::byte, label_size>;
+
+// Fills the record field by field. Bytes behind a field's NUL keep what the
+// record held before, as the one buffer of a run is never cleared.
+void fill_label(LabelRec& record, std::string_view directory, std::string_view name, std::string_view description,
+                std::uint32_t time);
+
+// PADTO: spaces up to `width`, or cut to it.
+std::string pad_to(std::string_view text, std::size_t width);
+// TRIMSPACES: leading and trailing blanks (code 32 only) off.
+std::string_view trim_spaces(std::string_view text);
+// ADDSLASH: a backslash behind a directory of two characters or more that
+// does not end in a separator already.
+std::string add_slash(std::string_view path);
+
+int run(common::Platform& os, const common::CommandTail& tail);
+
+}  // namespace desclink

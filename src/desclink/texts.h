@@ -1,0 +1,85 @@
+// DESCLINK's fixed texts (Dutch, code page 437) and exit codes.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace desclink {
+
+// The exit codes a batch file can test.
+enum class Exit : int {
+  Done = 0,         // the run went through, also when no label was written
+  IoFailed = 1,     // a file operation failed and was reported
+  NoDescript = 2,   // no DESCRIPT.ION: the usage text was shown
+};
+constexpr int to_int(Exit e) { return static_cast<int>(e); }
+
+}  // namespace desclink
+
+namespace desclink::texts {
+
+inline constexpr std::string_view descript_name = "DESCRIPT.ION";
+inline constexpr std::string_view label_name = "YAPPLBL.SYS";
+
+// One full screen row, so that the rule below it takes the second row.
+inline constexpr std::string_view title =
+    " DESCLINK v1.01b - YAPP label hulpprogramma voor FBB          door sysopkit     ";
+static_assert(title.size() == 80);
+inline constexpr char rule_char = '\xC4';  // ─
+inline constexpr int rule_width = 80;
+
+inline constexpr std::string_view not_found = " niet gevonden.";
+inline constexpr std::array<std::string_view, 11> usage = {
+    "",
+    " Gebruik 'em zo : ",
+    "",
+    "                    DESCLINK c:\\fbb\\users\\packet",
+    "",
+    "De 4DOS omschrijvingen worden dan aan het bestand YAPPLBL.SYS",
+    "toegevoegd in de directory waar DESCLINK.EXE zich bevind.",
+    "Plaats DESCLINK.EXE in de FBB\\SYSTEM directory en start hem vanuit",
+    "de directory waarvan de omschrijvingen moeten worden toegevoegd,",
+    "of gebruik een batch-bestand.",
+    "",
+};
+inline constexpr int usage_pause_ms = 500;
+
+inline constexpr std::string_view placed_in = "4DOS omschrijvingen geplaatst in ";
+
+// The label's fixed middle: origin, the station call sign with SSID, and flags.
+inline constexpr std::string_view label_fixed = " 0 Console  QX7ZJW-0  09 ";
+static_assert(label_fixed.size() == 25);
+
+// The error report.
+inline constexpr std::string_view last_file = "Laatst aangeroepen bestand: ";
+inline constexpr std::string_view enter_prompt = "<Enter>";
+inline constexpr int enter_wait_seconds = 60;
+inline constexpr std::string_view unknown_error = "* raadpleeg de programmeur! *";
+
+struct ErrorText {
+  int code;
+  std::string_view text;
+};
+// By result code: DOS's numbers, the file layer's own (100 to 105), and 150
+// plus the critical-error code for a hardware error.
+inline constexpr std::array<ErrorText, 17> error_texts = {{
+    {2, "Bestand niet gevonden"},
+    {3, "Path niet gevonden"},
+    {4, "Teveel bestanden geopend"},
+    {5, "Toegang tot bestand geweigerd"},
+    {15, "Ongeldige drive-nummer"},
+    {17, "Kan niet renamen naar een andere drive"},
+    {100, "Fout bij lezen van schijf"},
+    {101, "Fout bij schrijven naar schijf"},
+    {103, "Bestand niet open"},
+    {104, "Bestand niet voor lezen geopend"},
+    {105, "Bestand niet voor schrijven geopend"},
+    {150, "Diskette is tegen schrijven beveiligd"},
+    {152, "Drive niet gebruiksklaar"},
+    {154, "Fout bij lezen schijf"},
+    {156, "Disk zoekfout"},
+    {158, "Sector niet gevonden"},
+    {162, "Hardware(disk)-fout"},
+}};
+
+}  // namespace desclink::texts

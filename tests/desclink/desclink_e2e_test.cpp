@@ -1,0 +1,153 @@
+// DESCLINK end to end: the built program, copied into a scratch FBB SYSTEM directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string title = " DESCLINK v1.01b - YAPP label hulpprogramma voor FBB          door sysopkit     ";
+const std::string head = title + std::string(80, '\xC4') + "\r\n";
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string label(std::string_view path, std::string_view text, std::uint32_t time) {
+  std::string r(128, '\0');
+  r.replace(0, std::min<std::size_t>(path.size(), 54), path.substr(0, 54));
+  r.replace(54, 25, " 0 Console  QX7ZJW-0  09 ");
+  r.replace(80, text.size(), text);
+  for (int i = 0; i < 4; ++i) r[120 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
+  r.replace(124, 4, "\x4F\x15\x99\xD0");
+  return r;
+}
+
+void set_mtime(const fs::path& file, std::time_t utc) {
+  timespec times[2] = {{utc, 0}, {utc, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// FBB's tree on drive C, with DESCLINK in SYSTEM and a file area below USERS.
+struct Tree {
+  e2e::TempDir dir;
+  fs::path system = dir / "fbb" / "system";
+  fs::path area = dir / "fbb" / "users" / "packet";
+  std::string exe = (system / "desclink").string();
+  Tree() {
+    fs::create_directories(system);
+    fs::create_directories(area);
+    fs::copy_file(e2e::program("desclink"), exe);
+  }
+  void put(const fs::path& file, std::string_view bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+  std::string labels() const { return dir.read("fbb/system/YAPPLBL.SYS"); }
+  e2e::Run how(std::vector<std::string> args) const {
+    e2e::Run r{std::move(args), area};
+    r.env = {{"SYSOPKIT_DRIVE_C", dir.path().string()}, {"TZ", "CET-1"}};
+    return r;
+  }
+};
+
+TEST(DesclinkE2e, LabelsForADosPathOnFbbsLowerCaseTree) {
+  Tree t;
+  t.put(t.area / "descript.ion", "readme.txt Lees dit eerst\r\nweg.zip Bestaat niet\nsetup.exe   Installatieprogramma\r\n");
+  t.put(t.area / "readme.txt", "lees");
+  t.put(t.area / "setup.exe", "MZ");
+  set_mtime(t.area / "readme.txt", 771679840);  // 12:30:40 local (CET-1) on 15 June 1994
+  set_mtime(t.area / "setup.exe", 771679841);   // DOS keeps two-second steps
+  auto r = e2e::run(t.exe, t.how({"c:\\fbb\\users\\packet"}));
+  EXPECT_EQ(r.code, 0);
+  const std::string home = t.system.string() + "/";
+  EXPECT_EQ(r.out, head +
+                       "readme.txt    Lees dit eerst\r\n"
+                       "weg.zip       Bestaat niet\r\n"
+                       "setup.exe       Installatieprogramma\r\n"
+                       "\r\n"
+                       "4DOS omschrijvingen geplaatst in " + home + "YAPPLBL.SYS\r\n");
+  EXPECT_EQ(t.labels(), label("C:\\FBB\\USERS\\PACKET\\README.TXT", "Lees dit eerst", 771679840) +
+                            label("C:\\FBB\\USERS\\PACKET\\SETUP.EXE", "Installatieprogramma", 771679840));
+
+  // A second run appends the same labels again.
+  r = e2e::run(t.exe, t.how({"c:\\fbb\\users\\packet"}));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(t.labels().size(), 4u * 128);
+}
+
+TEST(DesclinkE2e, AHostPathIsUpperCasedAndStillFound) {
+  Tree t;
+  t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
+  t.put(t.area / "a.txt", "");
+  set_mtime(t.area / "a.txt", 0);
+  auto r = e2e::run(t.exe, t.how({t.area.string()}));
+  EXPECT_EQ(r.code, 0);
+  // Midnight local time, an hour before the epoch in UTC: the count wraps.
+  EXPECT_EQ(t.labels(), label(upper(t.area.string()) + "\\A.TXT", "tekst", 0));
+}
+
+TEST(DesclinkE2e, NoDescriptIonGivesTheUsageAndTwo) {
+  Tree t;
+  t.put(t.area / "plain", "");
+  for (const std::string& arg : {std::string("c:\\fbb\\nergens"), std::string("plain")}) {
+    SCOPED_TRACE(arg);
+    auto r = e2e::run(t.exe, t.how({arg}));
+    EXPECT_EQ(r.code, 2);
+    const std::string where = arg == "plain" ? "" : "C:\\FBB\\NERGENS\\";
+    EXPECT_EQ(r.out, head + where +
+                         "DESCRIPT.ION niet gevonden.\r\n"
+                         "\r\n"
+                         " Gebruik 'em zo : \r\n"
+                         "\r\n"
+                         "                    DESCLINK c:\\fbb\\users\\packet\r\n"
+                         "\r\n"
+                         "De 4DOS omschrijvingen worden dan aan het bestand YAPPLBL.SYS\r\n"
+                         "toegevoegd in de directory waar DESCLINK.EXE zich bevind.\r\n"
+                         "Plaats DESCLINK.EXE in de FBB\\SYSTEM directory en start hem vanuit\r\n"
+                         "de directory waarvan de omschrijvingen moeten worden toegevoegd,\r\n"
+                         "of gebruik een batch-bestand.\r\n"
+                         "\r\n");
+    EXPECT_FALSE(t.dir.exists("fbb/system/YAPPLBL.SYS"));
+  }
+}
+
+TEST(DesclinkE2e, AReadOnlyLabelFileIsReportedInDutchAndLeftAlone) {
+  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  Tree t;
+  t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
+  t.put(t.area / "a.txt", "");
+  t.put(t.system / "YAPPLBL.SYS", std::string(128, 'K'));
+  fs::permissions(t.system / "YAPPLBL.SYS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto how = t.how({"c:\\fbb\\users\\packet"});
+  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  how.input = "xyz\r";
+  auto r = e2e::run(t.exe, how);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, head +
+                       "\r\n"
+                       "(Toegang tot bestand geweigerd)\r\n"
+                       "Laatst aangeroepen bestand: " + t.system.string() + "/YAPPLBL.SYS\r\n"
+                       "<Enter>\r\n");
+  EXPECT_EQ(t.labels(), std::string(128, 'K'));
+}
+
+TEST(DesclinkE2e, AnUnwritableDisplayDoesNotFailTheRun) {
+  Tree t;
+  t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
+  t.put(t.area / "a.txt", "");
+  auto how = t.how({"c:\\fbb\\users\\packet"});
+  how.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >&-"};
+  auto r = e2e::run(t.exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(t.labels().size(), 128u);
+}
+
+}  // namespace
