@@ -160,7 +160,8 @@ const std::string rule(80, '\xC4');
 
 TEST(Screen, ThroughAPipeTheTextIsPlainCrLfLines) {
   auto r = e2e::run(probe, e2e::Run({"screen"}));
-  std::string expected = "TITLE" + rule + "\r\n";
+  // The title row is 80 columns wide: the rule wraps after 75 of its characters.
+  std::string expected = "TITLE" + rule.substr(0, 75) + "\r\n" + rule.substr(75) + "\r\n";
   for (int i = 1; i <= 30; ++i) expected += "line " + std::to_string(i) + "\r\n";
   expected += "from a file \x1b[2J\r\n";
   EXPECT_EQ(r.code, 0);

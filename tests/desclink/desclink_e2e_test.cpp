@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string title = " DESCLINK v1.01b - YAPP label hulpprogramma voor FBB          door sysopkit     ";
-const std::string head = title + std::string(80, '\xC4') + "\r\n";
+// Both rows fill the screen's width, so each is a line of its own.
+const std::string head = title + "\r\n" + std::string(80, '\xC4') + "\r\n";
 
 std::string upper(std::string s) {
   for (char& c : s)

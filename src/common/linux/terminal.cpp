@@ -316,7 +316,11 @@ class RealScreen final : public Screen {
   }
 
   void window(int left, int top, int right, int bottom) override {
-    if (!drawing()) return;
+    if (!drawing()) {
+      // Plain lines still break where the window's right edge would wrap them.
+      if (left >= 1 && left <= right && right <= columns_) plain_width_ = right - left + 1;
+      return;
+    }
     left = std::max(left, 1);
     top = std::max(top, 1);
     right = std::min(right, columns_);
@@ -357,7 +361,7 @@ class RealScreen final : public Screen {
   }
 
   DosError write(std::string_view text) override {
-    if (!drawing()) return console_.write(text);
+    if (!drawing()) return write_plain(text);
     std::string out;
     out.reserve(text.size() + 16);
     for (char ch : text) {
@@ -396,6 +400,28 @@ class RealScreen final : public Screen {
   }
 
  private:
+  // Without a terminal the text goes out as it would stand on the screen,
+  // line by line: a line that fills the window's width ends there, as the
+  // screen wraps it. The break waits for the next character, so a line end
+  // written right after a full line makes no empty line.
+  DosError write_plain(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char ch : text) {
+      if (ch == '\r' || ch == '\n') {
+        plain_column_ = 0;
+      } else if (ch != '\a') {
+        if (plain_column_ == plain_width_) {
+          out.append("\r\n");
+          plain_column_ = 0;
+        }
+        ++plain_column_;
+      }
+      out.push_back(ch);
+    }
+    return console_.write(out);
+  }
+
   // Whether the terminal is drawn on; set up at the first call.
   bool drawing() {
     if (!looked_) {
@@ -444,6 +470,7 @@ class RealScreen final : public Screen {
   bool looked_ = false;
   std::string leave_;
   int columns_ = 80, rows_ = 25;
+  int plain_width_ = 80, plain_column_ = 0;
   int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;
   int column_ = 1, row_ = 1;
   std::uint16_t shape_ = normal_cursor_shape;
