@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <regex>
+#include <string>
 
 #include "support/process.h"
 
@@ -94,6 +96,74 @@ TEST(Clock, FakeTimeReachesTheProgram) {
   how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
   auto r = e2e::run(probe, how);
   EXPECT_EQ(r.out, "unchanged 1994-06-15\r\n");
+}
+
+// The time the real clock would be set to, seen by strace at the call that
+// fails for want of the right: the date asked for at the time of day read
+// before, in local time per TZ. Empty when the layer made no call.
+struct SetCall {
+  bool traced = false;
+  std::string local;  // "YYYY-MM-DD hh:mm:ss" in TZ
+};
+SetCall traced_set(const std::string& tz, const std::string& now, const std::string& y, const std::string& m,
+                   const std::string& d) {
+  e2e::TempDir dir;
+  e2e::Run how({"setdate", y, m, d}, dir.path());
+  e2e::fake_time(how, now, e2e::FakeClock::Stopped);
+  how.env["TZ"] = tz;
+  // strace runs the probe without the right to set the clock, and the probe
+  // alone gets libfaketime.
+  how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--", "strace", "-qq",
+                "-o", (dir / "trace").string(), "-e", "trace=clock_settime",
+                "-E", "LD_PRELOAD=" + how.env["LD_PRELOAD"], "-E", "FAKETIME=" + how.env["FAKETIME"]};
+  how.env.erase("LD_PRELOAD");
+  how.env.erase("FAKETIME");
+  auto r = e2e::run(probe, how);
+  SetCall call;
+  if (r.code != 0 || !dir.exists("trace")) return call;
+  call.traced = true;
+  std::smatch m_sec;
+  std::string trace = dir.read("trace");
+  if (!std::regex_search(trace, m_sec, std::regex(R"(clock_settime\(CLOCK_REALTIME, \{tv_sec=(\d+),)"))) return call;
+  std::time_t t = std::stoll(m_sec[1]);
+  e2e::Run show({"-d", "@" + std::to_string(t), "+%F %T"});
+  show.env["TZ"] = tz;
+  call.local = e2e::run("/bin/date", show).out;
+  if (!call.local.empty() && call.local.back() == '\n') call.local.pop_back();
+  return call;
+}
+
+TEST(Clock, SettingTheDateKeepsTheTimeOfDayAndAsksNothingItRefuses) {
+  if (!e2e::have("setpriv") || !e2e::have("strace") || !e2e::have_faketime())
+    GTEST_SKIP() << "setpriv, strace or libfaketime missing";
+  if (!traced_set("UTC", "1994-03-05 12:34:56", "1994", "12", "31").traced) GTEST_SKIP() << "strace cannot trace here";
+  struct Case {
+    const char* tz;
+    const char* now;
+    const char* y;
+    const char* m;
+    const char* d;
+    const char* asked;  // local time handed to clock_settime; empty: no call
+  };
+  const Case cases[] = {
+      {"UTC", "1994-03-05 12:34:56", "1994", "12", "31", "1994-12-31 12:34:56"},
+      {"UTC", "2026-01-01 00:00:00", "1980", "1", "1", "1980-01-01 00:00:00"},
+      {"UTC", "2026-01-01 23:59:59", "2099", "12", "31", "2099-12-31 23:59:59"},
+      {"UTC", "2026-01-01 08:00:00", "1996", "2", "29", "1996-02-29 08:00:00"},
+      // Summer time to winter time and back: the clock on the wall is kept.
+      {"Europe/Amsterdam", "1994-07-01 12:00:00", "1994", "12", "31", "1994-12-31 12:00:00"},
+      {"Europe/Amsterdam", "1994-12-01 12:00:00", "1994", "7", "31", "1994-07-31 12:00:00"},
+      {"UTC", "2026-01-01 08:00:00", "1979", "12", "31", ""},
+      {"UTC", "2026-01-01 08:00:00", "2100", "1", "1", ""},
+      {"UTC", "2026-01-01 08:00:00", "1994", "2", "29", ""},
+      {"UTC", "2026-01-01 08:00:00", "1994", "4", "31", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tz << " " << c.now << " -> " << c.y << "-" << c.m << "-" << c.d);
+    auto call = traced_set(c.tz, c.now, c.y, c.m, c.d);
+    EXPECT_TRUE(call.traced);
+    EXPECT_EQ(call.local, c.asked);
+  }
 }
 
 }  // namespace

@@ -1,22 +1,45 @@
 // DAYSTAMP as FBB starts it: the built program, never with the right to set the clock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
+#include <map>
+#include <sstream>
 
 #include "support/process.h"
 
 namespace {
 
 const std::string exe = e2e::program("daystamp");
+const std::vector<std::string> no_clock = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+
+// Whether a program started behind `no_clock` really holds no CAP_SYS_TIME,
+// in any of its capability sets.
+bool clock_right_gone() {
+  e2e::Run how({"/proc/self/status"});
+  how.prefix = no_clock;
+  auto r = e2e::run("/bin/cat", how);
+  if (r.code != 0) return false;
+  std::istringstream lines(r.out);
+  int sets = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Cap", 0) != 0 || line.size() < 8) continue;
+    std::uint64_t caps = std::stoull(line.substr(7), nullptr, 16);
+    if (caps >> 25 & 1) return false;  // CAP_SYS_TIME
+    ++sets;
+  }
+  return sets >= 4;
+}
 
 // Every run drops CAP_SYS_TIME before the program starts, so the machine's
 // clock cannot change; libfaketime sets the date the program reads.
 e2e::Outcome day(std::vector<std::string> args, const std::string& now = "1994-06-15 12:00:00",
-                 std::vector<std::string> wrap = {}) {
+                 std::vector<std::string> wrap = {}, const std::map<std::string, std::string>& env = {}) {
   e2e::TempDir dir;
   e2e::Run how{std::move(args), dir.path()};
-  how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+  how.prefix = no_clock;
   e2e::fake_time(how, now);
+  for (const auto& [name, value] : env) how.env[name] = value;
   how.prefix.insert(how.prefix.end(), wrap.begin(), wrap.end());
   auto r = e2e::run(exe, how);
   EXPECT_TRUE(dir.names().empty()) << "no file is written";
@@ -27,6 +50,8 @@ class DaystampE2e : public testing::Test {
  protected:
   void SetUp() override {
     if (!e2e::have("setpriv") || !e2e::have_faketime()) GTEST_SKIP() << "setpriv or libfaketime missing";
+    static const bool safe = clock_right_gone();
+    ASSERT_TRUE(safe) << "setpriv does not take CAP_SYS_TIME away: DAYSTAMP is not run";
   }
 };
 
@@ -76,6 +101,15 @@ TEST_F(DaystampE2e, TheDateShownComesFromTheClock) {
   const std::string usage = "Usage:  DAYSTAMP DD/MM/YY  or  YYMMDD\r\n";
   EXPECT_EQ(day({}, "2000-01-01 00:00:30").out, head_of("01/01/00") + usage);
   EXPECT_EQ(day({}, "2031-10-09 23:59:00").out, head_of("09/10/31") + usage);
+  // The local date per TZ: 23:30 UTC on 5 March 1994 is already the 6th in Amsterdam.
+  const std::map<std::string, std::string> utc_seconds = {{"FAKETIME_FMT", "%s"}};
+  auto at = [&](const char* tz) {
+    auto env = utc_seconds;
+    env["TZ"] = tz;
+    return day({}, "762910200", {}, env).out;
+  };
+  EXPECT_EQ(at("UTC"), head_of("05/03/94") + usage);
+  EXPECT_EQ(at("Europe/Amsterdam"), head_of("06/03/94") + usage);
 }
 
 TEST_F(DaystampE2e, AClosedStandardOutputStillEndsWithZero) {
