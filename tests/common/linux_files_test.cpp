@@ -148,6 +148,27 @@ TEST_F(LinuxFiles, ARenameNeverReplaces) {
   EXPECT_EQ(dir_.read("b.txt"), "a");
 }
 
+TEST_F(LinuxFiles, AReplacedFileKeepsItsOwnerAndPermissions) {
+  dir_.write("b.txt", "old");
+  ::chmod((dir_ / "b.txt").c_str(), 0640);
+  // Root may give the old file away, as a sysop's FBB user owns its texts.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir_ / "b.txt").c_str(), 4321, 4322), 0);
+  }
+  dir_.write("a.txt", "new");
+  ::chmod((dir_ / "a.txt").c_str(), 0600);
+  EXPECT_EQ(files().replace("A.TXT", "B.TXT"), DosError::None);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "b.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
+  EXPECT_EQ(dir_.read("b.txt"), "new");
+}
+
 TEST_F(LinuxFiles, CreateTruncatesAndReadWriteNeedsWritePermission) {
   dir_.write("old.dat", "old contents");
   auto f = files().create("OLD.DAT");

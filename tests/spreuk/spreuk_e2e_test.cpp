@@ -50,6 +50,19 @@ TEST(DedezoE2e, TheSayingReplacesTheTextUnderItsOwnName) {
   EXPECT_EQ(names, (std::set<std::string>{"english.ent", "nederlan.ent"}));
 }
 
+TEST(DedezoE2e, TheNewTextKeepsTheOldOnesPermissions) {
+  // FBB reads its text as its own user; a run under a tight umask must not lock it out.
+  Drive d;
+  d.c.write("fbb/spreuken.txt", record("Spreuk"));
+  fs::permissions(d.c / "fbb/system/lang/nederlan.ent", fs::perms::owner_read | fs::perms::owner_write |
+                                                             fs::perms::group_read | fs::perms::others_read);
+  auto r = d.run({"sh", "-c", "umask 077 && exec \"$0\""});
+  EXPECT_EQ(r.out, expected::success);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Spreuk\r\n");
+  EXPECT_EQ(fs::status(d.c / "fbb/system/lang/nederlan.ent").permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
 TEST(DedezoE2e, AFirstRunCreatesTheText) {
   e2e::TempDir c;
   fs::create_directories(c / "FBB/SYSTEM/LANG");

@@ -375,6 +375,15 @@ class RealFiles final : public Files {
     if (!a) return a.error();
     auto b = resolve(to, Purpose::New);
     if (!b) return b.error();
+    // The new file takes the old one's owner, group and permissions, so that
+    // whoever could read the old file (FBB running as its own user) reads the
+    // new one. Owner and group are kept as far as this process may set them.
+    struct stat old_st;
+    if (::stat(b->c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode)) {
+      if (::chown(a->c_str(), old_st.st_uid, old_st.st_gid) != 0)
+        (void)::chown(a->c_str(), static_cast<uid_t>(-1), old_st.st_gid);  // fails outside this process's groups
+      if (::chmod(a->c_str(), old_st.st_mode & 07777) != 0) return from_errno(errno, DosError::AccessDenied);
+    }
     if (::rename(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
     sync_parent(*b);
     return DosError::None;
