@@ -427,6 +427,9 @@ class RealScreen final : public Screen {
     if (!looked_) {
       looked_ = true;
       term_ = terminfo();
+      // A terminal that cannot place the cursor (TERM=dumb, an editor's
+      // shell buffer) cannot show a screen: it gets the plain lines.
+      if (term_ != nullptr && term_->cup.empty()) term_ = nullptr;
       if (term_ != nullptr) start();
     }
     return term_ != nullptr;
