@@ -118,6 +118,8 @@ SetCall traced_set(const std::string& tz, const std::string& now, const std::str
                 "-E", "LD_PRELOAD=" + how.env["LD_PRELOAD"], "-E", "FAKETIME=" + how.env["FAKETIME"]};
   how.env.erase("LD_PRELOAD");
   how.env.erase("FAKETIME");
+  // A sanitizer build's leak check cannot run under a tracer.
+  how.env["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0";
   auto r = e2e::run(probe, how);
   SetCall call;
   if (r.code != 0 || !dir.exists("trace")) return call;
