@@ -1,8 +1,5 @@
 // The real console and clock, seen from outside: a terminal, a pipe, no right to set the clock.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <regex>
@@ -16,27 +13,13 @@ const std::string probe = e2e::program("platform_probe");
 
 // Runs the probe on a pseudo-terminal and returns what the terminal received.
 std::string on_terminal(const char* locale) {
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    ::setenv("LC_ALL", locale, 1);
-    ::execl(probe.c_str(), probe.c_str(), "console", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string out;
-  char buf[256];
-  for (;;) {
-    ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::waitpid(pid, nullptr, 0);
-  ::close(master);
-  return out;
+  e2e::Run how({"console"});
+  how.env["LC_ALL"] = locale;
+  return e2e::run_on_terminal(probe, how).out;
 }
 
 TEST(Console, TranscodesCp437OnlyOnAUtf8Terminal) {
-  // The terminal's own output processing may turn CR LF into CR CR LF; compare the text before it.
+  // Compared up to the line's end.
   const std::string utf8 = "box \u250C\u2500\u2510 \u2550\u2550 rule\r";
   const std::string raw = "box \xDA\xC4\xBF \xCD\xCD rule\r";
   EXPECT_EQ(on_terminal("C.UTF-8").substr(0, utf8.size()), utf8);

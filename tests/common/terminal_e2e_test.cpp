@@ -1,7 +1,5 @@
 // The real keyboard and full-screen display on a pseudo-terminal, and the same through pipes.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,87 +18,17 @@ using Clock = std::chrono::steady_clock;
 
 const std::string probe = e2e::program("platform_probe");
 
-// The probe on a terminal of 80 by 25, as xterm; the terminal passes LF through unchanged.
-class Terminal {
- public:
-  Terminal(std::vector<std::string> args, const char* locale = "C") {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      termios t{};
-      ::tcgetattr(STDIN_FILENO, &t);
-      t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
-      ::setenv("TERM", "xterm", 1);
-      ::setenv("LC_ALL", locale, 1);
-      std::vector<char*> argv{const_cast<char*>(probe.c_str())};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(probe.c_str(), argv.data());
-      ::_exit(127);
-    }
-    before_ = modes();
-  }
-  ~Terminal() {
-    if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(master_);
-  }
-
-  // Reads until `needle` has come (true) or `limit` has passed (false).
-  bool read_until(std::string_view needle, std::chrono::milliseconds limit = 10s) {
-    auto end = Clock::now() + limit;
-    while (out.find(needle) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0 || !read_some(static_cast<int>(left))) return false;
-    }
-    return true;
-  }
-  // Reads to the end and returns the exit status.
-  int finish() {
-    while (read_some(20000)) {
-    }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    ended_ = true;
-    return status;
-  }
-  bool alive() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-  void type(std::string_view keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
-  void signal(int s) { ::kill(pid_, s); }
-  tcflag_t modes() {
-    termios t{};
-    ::tcgetattr(master_, &t);
-    return t.c_lflag & (ICANON | ECHO);
-  }
-  tcflag_t modes_at_start() const { return before_; }
-
-  std::string out;
-
- private:
-  bool read_some(int timeout_ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) <= 0) return false;
-    char buf[4096];
-    ssize_t n = ::read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    out.append(buf, static_cast<std::size_t>(n));
-    return true;
-  }
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool ended_ = false;
-  tcflag_t before_ = 0;
-};
+// The probe on a terminal of 80 by 25, as xterm.
+e2e::Run xterm(std::vector<std::string> args, const char* locale = "C") {
+  e2e::Run how(std::move(args));
+  how.env = {{"TERM", "xterm"}, {"LC_ALL", locale}};
+  return how;
+}
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 TEST(KeyWait, EnterEndsTheWaitInRawModeAndTheModesComeBack) {
-  Terminal t({"wait", "60"});
+  e2e::Terminal t(probe, xterm({"wait", "60"}));
   ASSERT_EQ(t.modes_at_start(), tcflag_t(ICANON | ECHO));
   ASSERT_TRUE(t.read_until("<Enter>"));
   // Raw while it waits: the wait is set up right after the prompt.
@@ -111,14 +39,14 @@ TEST(KeyWait, EnterEndsTheWaitInRawModeAndTheModesComeBack) {
   t.type("\r");
   int status = t.finish();
   EXPECT_LT(seconds_since(start), 5.0);
-  EXPECT_EQ(t.out.find("x"), std::string::npos);
-  EXPECT_NE(t.out.find("key 0D"), std::string::npos) << t.out;
+  EXPECT_EQ(t.out().find("x"), std::string::npos);
+  EXPECT_NE(t.out().find("key 0D"), std::string::npos) << t.out();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(t.modes(), tcflag_t(ICANON | ECHO));
 }
 
 TEST(KeyWait, WithoutEnterTheLimitEndsItHalfASecondEarly) {
-  Terminal t({"wait", "2"});
+  e2e::Terminal t(probe, xterm({"wait", "2"}));
   ASSERT_TRUE(t.read_until("<Enter>"));
   auto start = Clock::now();
   t.type("a");
@@ -126,7 +54,7 @@ TEST(KeyWait, WithoutEnterTheLimitEndsItHalfASecondEarly) {
   double took = seconds_since(start);
   EXPECT_GT(took, 1.3);
   EXPECT_LT(took, 3.0);
-  EXPECT_NE(t.out.find("timeout"), std::string::npos) << t.out;
+  EXPECT_NE(t.out().find("timeout"), std::string::npos) << t.out();
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(t.modes(), tcflag_t(ICANON | ECHO));
 }
@@ -175,9 +103,9 @@ const std::string window_rows = "\x1b[4;24r";
 const std::string whole_screen = "\x1b[1;25r";
 
 TEST(Screen, OnATerminalItDrawsWithTerminfoAndLeavesTheTerminalUsable) {
-  Terminal t({"screen"});
+  e2e::Terminal t(probe, xterm({"screen"}));
   int status = t.finish();
-  const std::string& o = t.out;
+  const std::string& o = t.out();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(o.find(hide), 0u);
   EXPECT_NE(o.find("\x1b[H\x1b[2J"), std::string::npos);  // clear
@@ -197,15 +125,15 @@ TEST(Screen, OnATerminalItDrawsWithTerminfoAndLeavesTheTerminalUsable) {
 }
 
 TEST(Screen, OnAUtf8TerminalTheTextIsTranscodedAndTheSequencesKept) {
-  Terminal t({"screen"}, "C.UTF-8");
+  e2e::Terminal t(probe, xterm({"screen"}, "C.UTF-8"));
   t.finish();
-  EXPECT_NE(t.out.find("\x1b[40m\u2500\u2500"), std::string::npos);
-  EXPECT_NE(t.out.find(window_rows), std::string::npos);
-  EXPECT_EQ(t.out.find('\xC4'), std::string::npos);
+  EXPECT_NE(t.out().find("\x1b[40m\u2500\u2500"), std::string::npos);
+  EXPECT_NE(t.out().find(window_rows), std::string::npos);
+  EXPECT_EQ(t.out().find('\xC4'), std::string::npos);
 }
 
 TEST(Screen, ASignalMidWaitLeavesTheTerminalUsableAndCtrlBreakIsOff) {
-  Terminal t({"screen", "hold"});
+  e2e::Terminal t(probe, xterm({"screen", "hold"}));
   ASSERT_TRUE(t.read_until("<Enter>"));
   auto start = Clock::now();
   while (t.modes() != 0 && seconds_since(start) < 5) ::usleep(10000);
@@ -213,11 +141,11 @@ TEST(Screen, ASignalMidWaitLeavesTheTerminalUsableAndCtrlBreakIsOff) {
   t.signal(SIGINT);  // ignored: Ctrl-Break is off
   ::usleep(200000);
   EXPECT_TRUE(t.alive());
-  std::size_t shown = t.out.size();
+  std::size_t shown = t.out().size();
   t.signal(SIGTERM);
   int status = t.finish();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  std::string after = t.out.substr(shown);
+  std::string after = t.out().substr(shown);
   EXPECT_NE(after.find(whole_screen), std::string::npos);
   EXPECT_NE(after.find(show), std::string::npos);
   EXPECT_EQ(t.modes(), tcflag_t(ICANON | ECHO));

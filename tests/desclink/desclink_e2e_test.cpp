@@ -1,15 +1,10 @@
 // DESCLINK end to end: the built program, copied into a scratch FBB SYSTEM directory.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -157,60 +152,25 @@ TEST(DesclinkE2e, AnUnwritableDisplayDoesNotFailTheRun) {
   EXPECT_EQ(t.labels().size(), 128u);
 }
 
-// The program on a pseudo-terminal of 80 by 25 that passes LF through
-// unchanged, so the bytes read are the bytes written.
-struct OnTerminal {
-  std::string out;
-  int status = -1;
-  OnTerminal(const Tree& t, std::vector<std::string> command, const char* term, std::string_view keys = {}) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    int master = -1;
-    pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      termios modes{};
-      ::tcgetattr(STDIN_FILENO, &modes);
-      modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-      if (::chdir(t.area.c_str()) != 0) ::_exit(126);
-      ::setenv("TERM", term, 1);
-      ::setenv("LC_ALL", "C", 1);
-      ::setenv("TZ", "CET-1", 1);
-      ::setenv("SYSOPKIT_DRIVE_C", t.dir.path().c_str(), 1);
-      std::vector<char*> argv;
-      for (auto& a : command) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-    bool typed = keys.empty();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      if (!typed && out.find("<Enter>") != std::string::npos) {
-        EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        typed = true;
-      }
-      pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, 1000) <= 0) continue;
-      char buf[4096];
-      ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::kill(pid, SIGKILL);  // only if it hangs: then the test fails on its status
-    ::waitpid(pid, &status, 0);
-    ::close(master);
-  }
-  int code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-};
+// DESCLINK for the packet area on a terminal of 80 by 25 of the kind `term`,
+// behind `prefix`; `keys` are typed once it asks for Enter.
+e2e::Outcome on_terminal(const Tree& t, const char* term, std::vector<std::string> prefix = {},
+                         std::string keys = {}) {
+  auto how = t.how({"c:\\fbb\\users\\packet"});
+  how.env["TERM"] = term;
+  how.env["LC_ALL"] = "C";
+  how.prefix = std::move(prefix);
+  std::vector<e2e::Keys> script;
+  if (!keys.empty()) script.push_back({"<Enter>", std::move(keys)});
+  return e2e::run_on_terminal(t.exe, how, {}, script);
+}
 
 TEST(DesclinkE2e, OnATerminalTheTitleStaysAboveTheTextWindow) {
   Tree t;
   t.put(t.area / "DESCRIPT.ION", "a.txt tekst \x1b[2J\r\n");
   t.put(t.area / "a.txt", "");
-  OnTerminal s(t, {t.exe, "c:\\fbb\\users\\packet"}, "xterm");
-  EXPECT_EQ(s.code(), 0);
+  auto s = on_terminal(t, "xterm");
+  EXPECT_EQ(s.code, 0);
   const std::string& o = s.out;
   // Cursor hidden first; plain colours and a cleared screen before the title.
   EXPECT_EQ(o.find("\x1b[?25l"), 0u) << o;
@@ -241,11 +201,11 @@ TEST(DesclinkE2e, OnATerminalTheReportBeepsAndEnterEndsIt) {
   t.put(t.area / "a.txt", "");
   t.put(t.system / "YAPPLBL.SYS", "");
   fs::permissions(t.system / "YAPPLBL.SYS", fs::perms::owner_read);
-  OnTerminal s(t,
-               {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search",
-                t.exe, "c:\\fbb\\users\\packet"},
-               "xterm", "x\r");
-  EXPECT_EQ(s.code(), 1);
+  auto s = on_terminal(t, "xterm",
+                       {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                        "--bounding-set=-dac_override,-dac_read_search"},
+                       "x\r");
+  EXPECT_EQ(s.code, 1);
   EXPECT_NE(s.out.find("\x1b[4;1H\a\a\a\a\a\a\r\n\x1b(B\x1b[m\x1b[1m\x1b[37m\x1b[40m(Toegang tot bestand geweigerd)\r\n"
                        "Laatst aangeroepen bestand: " + t.system.string() + "/YAPPLBL.SYS\r\n"),
             std::string::npos)
@@ -259,8 +219,8 @@ TEST(DesclinkE2e, ATerminalThatCannotPlaceTheCursorGetsThePlainLines) {
   Tree t;
   t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
   t.put(t.area / "a.txt", "");
-  OnTerminal s(t, {t.exe, "c:\\fbb\\users\\packet"}, "dumb");
-  EXPECT_EQ(s.code(), 0);
+  auto s = on_terminal(t, "dumb");
+  EXPECT_EQ(s.code, 0);
   EXPECT_EQ(s.out, head +
                        "a.txt         tekst\r\n"
                        "\r\n"

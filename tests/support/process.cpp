@@ -3,8 +3,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,6 +65,18 @@ std::vector<std::string> TempDir::names() const {
   return out;
 }
 
+namespace {
+// The prefix, the program and its arguments.
+std::vector<std::string> command_line(const std::string& exe, const Run& how) {
+  std::vector<std::string> line = how.prefix;
+  line.push_back(exe);
+  line.insert(line.end(), how.args.begin(), how.args.end());
+  return line;
+}
+
+int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+}  // namespace
+
 Outcome run(const std::string& exe, const Run& how) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -73,9 +90,7 @@ Outcome run(const std::string& exe, const Run& how) {
     input_path = tmpl;
   }
 
-  std::vector<std::string> argv_s = how.prefix;
-  argv_s.push_back(exe);
-  argv_s.insert(argv_s.end(), how.args.begin(), how.args.end());
+  std::vector<std::string> argv_s = command_line(exe, how);
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -116,7 +131,117 @@ Outcome run(const std::string& exe, const Run& how) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!input_path.empty()) ::unlink(input_path.c_str());
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.code = exit_code(status);
+  return result;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+int ms_until(SteadyClock::time_point end) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+}  // namespace
+
+Terminal::Terminal(const std::string& exe, const Run& how, TerminalSize size) {
+  std::vector<std::string> argv_s = command_line(exe, how);
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  winsize ws{};
+  ws.ws_row = size.rows;
+  ws.ws_col = size.cols;
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ < 0) throw std::runtime_error("forkpty");
+  if (pid_ == 0) {
+    termios t{};
+    ::tcgetattr(STDIN_FILENO, &t);
+    t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    if (!how.cwd.empty() && ::chdir(how.cwd.c_str()) != 0) ::_exit(126);
+    for (auto& [k, v] : how.env) ::setenv(k.c_str(), v.c_str(), 1);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  modes_at_start_ = modes();
+}
+
+Terminal::~Terminal() {
+  if (pid_ > 0 && !ended_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ::close(master_);
+}
+
+Terminal::Read Terminal::read_some(int timeout_ms) {
+  pollfd p{master_, POLLIN, 0};
+  int ready = ::poll(&p, 1, timeout_ms);
+  if (ready == 0) return Read::Nothing;
+  if (ready < 0) return Read::End;
+  char buf[4096];
+  ssize_t n = ::read(master_, buf, sizeof buf);
+  if (n <= 0) return Read::End;  // EIO once the program has closed the terminal
+  out_.append(buf, static_cast<std::size_t>(n));
+  return Read::Some;
+}
+
+bool Terminal::read_until(std::string_view needle, std::chrono::milliseconds limit, std::size_t from) {
+  auto end = SteadyClock::now() + limit;
+  while (out_.find(needle, from) == std::string::npos) {
+    int left = ms_until(end);
+    if (left == 0 || read_some(left) != Read::Some) return false;
+  }
+  return true;
+}
+
+int Terminal::finish(std::chrono::milliseconds limit) {
+  auto end = SteadyClock::now() + limit;
+  while (ms_until(end) > 0 && read_some(ms_until(end)) != Read::End) {
+  }
+  int status = 0;
+  // The terminal has closed: the program is ending. Wait for it, up to the limit.
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (ms_until(end) == 0) {
+      ::kill(pid_, SIGKILL);  // it hangs: the test fails on its status
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    ::usleep(1000);
+  }
+  ended_ = true;
+  return status;
+}
+
+bool Terminal::alive() { return !ended_ && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+void Terminal::type(std::string_view keys) {
+  EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())) << "typing on the terminal";
+}
+
+void Terminal::signal(int number) { ::kill(pid_, number); }
+
+unsigned Terminal::modes() const {
+  termios t{};
+  ::tcgetattr(master_, &t);
+  return t.c_lflag & (ICANON | ECHO);
+}
+
+Outcome run_on_terminal(const std::string& exe, const Run& how, TerminalSize size, const std::vector<Keys>& script,
+                        std::chrono::milliseconds limit) {
+  auto end = SteadyClock::now() + limit;
+  Terminal t(exe, how, size);
+  std::size_t from = 0;
+  for (const Keys& step : script) {
+    // Never asked for: no keys, and the test fails on what it reads.
+    if (!t.read_until(step.after, std::chrono::milliseconds(ms_until(end)), from)) break;
+    t.type(step.keys);
+    from = t.out().find(step.after, from) + step.after.size();
+  }
+  Outcome result;
+  result.code = exit_code(t.finish(std::chrono::milliseconds(ms_until(end))));
+  result.out = t.out();
   return result;
 }
 

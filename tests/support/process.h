@@ -1,8 +1,9 @@
 // End-to-end test support: a scratch directory and a run of a built program in it.
 #pragma once
 
-#include <filesystem>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,63 @@ struct Run {
 };
 
 Outcome run(const std::string& exe, const Run& how);
+
+// The size of a pseudo-terminal.
+struct TerminalSize {
+  unsigned short rows = 25;
+  unsigned short cols = 80;
+};
+
+// A program on a pseudo-terminal of its own. The terminal passes LF through
+// unchanged (it adds no CR), so the bytes read are the bytes the program wrote,
+// standard error included. The Run's args, cwd, env and prefix apply as in
+// run(); its input does not: keys are typed.
+class Terminal {
+ public:
+  Terminal(const std::string& exe, const Run& how, TerminalSize size = {});
+  ~Terminal();  // kills the program if it still runs
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Reads until `needle` has come at or after byte `from` of out() (true), or
+  // `limit` has passed or the terminal closed (false).
+  bool read_until(std::string_view needle, std::chrono::milliseconds limit = std::chrono::seconds(10),
+                  std::size_t from = 0);
+  // Reads to the end and returns the wait status; a program still running
+  // after `limit` is killed.
+  int finish(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  bool alive();
+  void type(std::string_view keys);
+  void signal(int number);
+  // The terminal's ICANON and ECHO bits: as they are now, and as they were at the start.
+  unsigned modes() const;
+  unsigned modes_at_start() const { return modes_at_start_; }
+  // Every byte the terminal received so far.
+  const std::string& out() const { return out_; }
+
+ private:
+  enum class Read : std::uint8_t { Some, Nothing, End };
+  Read read_some(int timeout_ms);
+
+  std::string out_;
+  int pid_ = -1;
+  int master_ = -1;
+  bool ended_ = false;
+  unsigned modes_at_start_ = 0;
+};
+
+// Keys typed once `after` has come on the terminal (after the keys before them).
+struct Keys {
+  std::string after;
+  std::string keys;
+};
+
+// A whole run on a pseudo-terminal, as Terminal above: `out` holds every byte
+// the terminal received, `err` stays empty. A program still running after
+// `limit` is killed.
+Outcome run_on_terminal(const std::string& exe, const Run& how, TerminalSize size = {},
+                        const std::vector<Keys>& script = {},
+                        std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // Whether a command is on the PATH (setpriv, ...).
 bool have(std::string_view command);
