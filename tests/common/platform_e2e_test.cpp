@@ -41,14 +41,14 @@ TEST(Console, AClosedOutputNeverLandsInADataFile) {
 }
 
 TEST(Files, AReadOnlyFileIsNotErased) {
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   e2e::TempDir dir;
   dir.write("inf.bak", "kept");
   dir.write("inf.old", "gone");
   std::filesystem::permissions(dir / "inf.bak", std::filesystem::perms::owner_read);
   e2e::Run how({"erase", "INF.BAK"});
   how.cwd = dir.path();
-  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  how.prefix = e2e::as_unprivileged_reader();
   EXPECT_EQ(e2e::run(probe, how).out, "5\r\n");
   EXPECT_EQ(dir.read("inf.bak"), "kept");
   how.args = {"erase", "INF.OLD"};
@@ -57,10 +57,10 @@ TEST(Files, AReadOnlyFileIsNotErased) {
 }
 
 TEST(Clock, WithoutTheRightToSetItTheDateStaysAsItWas) {
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   e2e::Run how({"setdate", "1994", "12", "31"});
   // Never let a test reach the real clock: the right to set it is gone before the program starts.
-  how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+  how.prefix = e2e::without_clock_right();
   std::time_t before = std::time(nullptr);
   auto r = e2e::run(probe, how);
   EXPECT_EQ(r.code, 0);
@@ -76,7 +76,7 @@ TEST(Clock, FakeTimeReachesTheProgram) {
   if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime missing";
   e2e::Run how({"setdate", "2100", "1", "1"});
   e2e::fake_time(how, "1994-06-15 12:00:00");
-  how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+  how.prefix = e2e::without_clock_right();
   auto r = e2e::run(probe, how);
   EXPECT_EQ(r.out, "unchanged 1994-06-15\r\n");
 }
@@ -96,9 +96,10 @@ SetCall traced_set(const std::string& tz, const std::string& now, const std::str
   how.env["TZ"] = tz;
   // strace runs the probe without the right to set the clock, and the probe
   // alone gets libfaketime.
-  how.prefix = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--", "strace", "-qq",
-                "-o", (dir / "trace").string(), "-e", "trace=clock_settime",
-                "-E", "LD_PRELOAD=" + how.env["LD_PRELOAD"], "-E", "FAKETIME=" + how.env["FAKETIME"]};
+  how.prefix = e2e::without_clock_right();
+  how.prefix.insert(how.prefix.end(), {"strace", "-qq", "-o", (dir / "trace").string(), "-e", "trace=clock_settime",
+                                       "-E", "LD_PRELOAD=" + how.env["LD_PRELOAD"], "-E",
+                                       "FAKETIME=" + how.env["FAKETIME"]});
   how.env.erase("LD_PRELOAD");
   how.env.erase("FAKETIME");
   // A sanitizer build's leak check cannot run under a tracer.
@@ -119,7 +120,7 @@ SetCall traced_set(const std::string& tz, const std::string& now, const std::str
 }
 
 TEST(Clock, SettingTheDateKeepsTheTimeOfDayAndAsksNothingItRefuses) {
-  if (!e2e::have("setpriv") || !e2e::have("strace") || !e2e::have_faketime())
+  if (!e2e::have_setpriv() || !e2e::have("strace") || !e2e::have_faketime())
     GTEST_SKIP() << "setpriv, strace or libfaketime missing";
   if (!traced_set("UTC", "1994-03-05 12:34:56", "1994", "12", "31").traced) GTEST_SKIP() << "strace cannot trace here";
   struct Case {

@@ -11,13 +11,12 @@
 namespace {
 
 const std::string exe = e2e::program("daystamp");
-const std::vector<std::string> no_clock = {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
 
-// Whether a program started behind `no_clock` really holds no CAP_SYS_TIME,
+// Whether a program started behind e2e::without_clock_right() really holds no CAP_SYS_TIME,
 // in any of its capability sets.
 bool clock_right_gone() {
   e2e::Run how({"/proc/self/status"});
-  how.prefix = no_clock;
+  how.prefix = e2e::without_clock_right();
   auto r = e2e::run("/bin/cat", how);
   if (r.code != 0) return false;
   std::istringstream lines(r.out);
@@ -37,7 +36,7 @@ e2e::Outcome day(std::vector<std::string> args, const std::string& now = "1994-0
                  std::vector<std::string> wrap = {}, const std::map<std::string, std::string>& env = {}) {
   e2e::TempDir dir;
   e2e::Run how{std::move(args), dir.path()};
-  how.prefix = no_clock;
+  how.prefix = e2e::without_clock_right();
   e2e::fake_time(how, now);
   for (const auto& [name, value] : env) how.env[name] = value;
   how.prefix.insert(how.prefix.end(), wrap.begin(), wrap.end());
@@ -49,7 +48,7 @@ e2e::Outcome day(std::vector<std::string> args, const std::string& now = "1994-0
 class DaystampE2e : public testing::Test {
  protected:
   void SetUp() override {
-    if (!e2e::have("setpriv") || !e2e::have_faketime()) GTEST_SKIP() << "setpriv or libfaketime missing";
+    if (!e2e::have_setpriv() || !e2e::have_faketime()) GTEST_SKIP() << "setpriv or libfaketime missing";
     static const bool safe = clock_right_gone();
     ASSERT_TRUE(safe) << "setpriv does not take CAP_SYS_TIME away: DAYSTAMP is not run";
   }

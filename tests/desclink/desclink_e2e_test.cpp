@@ -121,14 +121,14 @@ TEST(DesclinkE2e, NoDescriptIonGivesTheUsageAndTwo) {
 }
 
 TEST(DesclinkE2e, AReadOnlyLabelFileIsReportedInDutchAndLeftAlone) {
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   Tree t;
   t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
   t.put(t.area / "a.txt", "");
   t.put(t.system / "YAPPLBL.SYS", std::string(128, 'K'));
   fs::permissions(t.system / "YAPPLBL.SYS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   auto how = t.how({"c:\\fbb\\users\\packet"});
-  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  how.prefix = e2e::as_unprivileged_reader();
   how.input = "xyz\r";
   auto r = e2e::run(t.exe, how);
   EXPECT_EQ(r.code, 1);
@@ -195,15 +195,14 @@ TEST(DesclinkE2e, OnATerminalTheTitleStaysAboveTheTextWindow) {
 }
 
 TEST(DesclinkE2e, OnATerminalTheReportBeepsAndEnterEndsIt) {
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   Tree t;
   t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
   t.put(t.area / "a.txt", "");
   t.put(t.system / "YAPPLBL.SYS", "");
   fs::permissions(t.system / "YAPPLBL.SYS", fs::perms::owner_read);
   auto s = on_terminal(t, "xterm",
-                       {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
-                        "--bounding-set=-dac_override,-dac_read_search"},
+                       e2e::as_unprivileged_reader(),
                        "x\r");
   EXPECT_EQ(s.code, 1);
   EXPECT_NE(s.out.find("\x1b[4;1H\a\a\a\a\a\a\r\n\x1b(B\x1b[m\x1b[1m\x1b[37m\x1b[40m(Toegang tot bestand geweigerd)\r\n"

@@ -66,12 +66,12 @@ TEST(MsggateE2e, MissingOrUnreadableTable) {
 }
 
 TEST(MsggateE2e, UnreadableForAnUnprivilegedUser) {
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   e2e::TempDir dir;
   dir.write("MSGGATE.CFG", "R N0CALL\r\n");
   std::filesystem::permissions(dir / "MSGGATE.CFG", std::filesystem::perms::none);
   e2e::Run how{{"m", "B", "N0CALL", "ALL"}, dir.path()};
-  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  how.prefix = e2e::as_unprivileged_reader();
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 5);
   EXPECT_EQ(r.out, "Runtime error 005 at 0001:0002.\r\n");

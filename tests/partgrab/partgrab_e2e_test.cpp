@@ -172,13 +172,13 @@ TEST(PartgrabE2e, ExitCodeZeroWhateverHappens) {
 }
 
 TEST(PartgrabE2e, UnreadableMessageStartsNothing) {
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   e2e::TempDir dir;
   dir.write("EXTRACT.BAT", logging_script);
   dir.write("m.mes", " go_7+.\r\n");
   fs::permissions(dir / "m.mes", fs::perms::none);
   e2e::Run how = filter(dir, "m.mes");
-  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  how.prefix = e2e::as_unprivileged_reader();
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(runs_log(dir), "");

@@ -164,10 +164,10 @@ TEST(PartpostE2e, PartsThatCannotBeOpened) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(dir.read("7P.DAT"), expected_dat(data / "three", "medium", 1, "S", "T"));
 
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   fs::remove(dir / "7P.DAT");
   fs::permissions(dir / "medium.p01", fs::perms::none);
-  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  how.prefix = e2e::as_unprivileged_reader();
   r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 255);
   EXPECT_EQ(r.out, not_found);

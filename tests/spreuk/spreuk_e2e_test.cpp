@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 using expected::record;
 
 const std::string exe = e2e::program("dedezo");
-const std::vector<std::string> read_only_user = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
-                                                 "--bounding-set=-dac_override,-dac_read_search"};
 
 const std::string old_text = "Welkom bij de BBS\r\n$W\r\nTot ziens\r\n";
 
@@ -170,14 +168,14 @@ TEST(DedezoE2e, AMissingListIsCreatedEvenWhenTheLanguageDirectoryIsMissing) {
 }
 
 TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   using fs::perms;
   {
     SCOPED_TRACE("a read-only list is read");
     Drive d;
     d.c.write("fbb/spreuken.txt", record("Alleen lezen"));
     fs::permissions(d.c / "fbb/spreuken.txt", perms::owner_read | perms::group_read | perms::others_read);
-    auto r = d.run(read_only_user);
+    auto r = d.run(e2e::as_unprivileged_reader());
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, expected::success);
     EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Alleen lezen\r\n");
@@ -189,7 +187,7 @@ TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
     Drive d;
     d.c.write("fbb/spreuken.txt", record("Spreuk"));
     fs::permissions(d.c / which, perms::owner_write | perms::group_write | perms::others_write, fs::perm_options::remove);
-    auto r = d.run(read_only_user);
+    auto r = d.run(e2e::as_unprivileged_reader());
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, expected::error_screen);
     EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);

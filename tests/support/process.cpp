@@ -272,4 +272,14 @@ bool have(std::string_view command) {
   return std::system(cmd.c_str()) == 0;
 }
 
+std::vector<std::string> as_unprivileged_reader() {
+  return {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+}
+
+std::vector<std::string> without_clock_right() {
+  return {"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--"};
+}
+
+bool have_setpriv() { return have("setpriv"); }
+
 }  // namespace e2e

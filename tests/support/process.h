@@ -112,6 +112,16 @@ Outcome run_on_terminal(const std::string& exe, const Run& how, TerminalSize siz
 // Whether a command is on the PATH (setpriv, ...).
 bool have(std::string_view command);
 
+// Prefixes for Run::prefix that take rights away from the program before it
+// starts, through setpriv (run them only where have_setpriv()).
+// Root ignores permission bits: without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH
+// a read-only or unreadable file is one for the program too.
+std::vector<std::string> as_unprivileged_reader();
+// Without CAP_SYS_TIME the program can never set the machine's clock; the
+// prefix ends in "--", so a command of its own may follow.
+std::vector<std::string> without_clock_right();
+bool have_setpriv();
+
 // The date and time a run sees, through libfaketime preloaded into the
 // program itself. Not through the faketime wrapper: that runs the program as
 // a child of its own (a kill would miss it), and its semaphore names collide

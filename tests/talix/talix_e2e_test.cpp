@@ -71,13 +71,13 @@ TEST(TalixE2e, MissingOrUnusableFiles) {
 }
 
 TEST(TalixE2e, UnreadableForAnUnprivilegedUser) {
-  if (!e2e::have("setpriv")) GTEST_SKIP() << "setpriv missing";
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   e2e::TempDir dir;
   dir.write("TALIX.TXT", list);
   dir.write("TALIX.CFG", "@*\r\n");
   std::filesystem::permissions(dir / "TALIX.TXT", std::filesystem::perms::none);
   e2e::Run how{{"PE1XYZ-0", "0", "0", "0"}, dir.path()};
-  how.prefix = {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search"};
+  how.prefix = e2e::as_unprivileged_reader();
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.out, "*** *** File : TALIX.TXT niet gevonden!\r\nIk kan niet zonder deze, waarschuw de Sysop !!\r\n");
   EXPECT_EQ(r.code, 0);

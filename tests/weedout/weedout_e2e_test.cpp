@@ -180,13 +180,13 @@ TEST(WeedoutE2e, Errors) {
 }
 
 TEST(WeedoutE2e, ReadOnlyListForAnUnprivilegedUser) {
-  if (!e2e::have("setpriv") || !have_faketime()) GTEST_SKIP() << "setpriv or faketime missing";
+  if (!e2e::have_setpriv() || !have_faketime()) GTEST_SKIP() << "setpriv or faketime missing";
   Bbs bbs;
   bbs.list(record("N0CALL", cut_off));
   fs::permissions(bbs.c / "FBB/SYSTEM/inf.sys", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   auto how = bbs.how({"13"});
-  how.prefix.insert(how.prefix.begin(), {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
-                                         "--bounding-set=-dac_override,-dac_read_search"});
+  auto prefix = e2e::as_unprivileged_reader();
+  how.prefix.insert(how.prefix.begin(), prefix.begin(), prefix.end());
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 2);
   EXPECT_TRUE(r.out.ends_with("Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"));
