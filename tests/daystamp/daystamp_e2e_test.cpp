@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "expected.h"
 #include "support/process.h"
 
 namespace {
@@ -54,10 +55,7 @@ class DaystampE2e : public testing::Test {
   }
 };
 
-std::string head_of(std::string_view today) {
-  return "DAYSTAMP v1.4 - Set the system date\r\n\r\nToday's date is: " + std::string(today) + "\r\n\r\n";
-}
-const std::string head = head_of("15/06/94");
+const std::string head = daystamp_expected::head("15/06/94");
 
 TEST_F(DaystampE2e, MessagesAsFbbStartsIt) {
   struct Case {
@@ -89,7 +87,7 @@ TEST_F(DaystampE2e, WithoutTheRightToSetTheClockTheDateStaysAsItWas) {
     SCOPED_TRACE(word);
     auto r = day({"PA3ABC-0", "1", "0", "3", word});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, head + "\r\nToday's date is now: 15/06/94\r\n\r\n");
+    EXPECT_EQ(r.out, head + daystamp_expected::after("15/06/94"));
   }
   std::time_t now = std::time(nullptr);
   EXPECT_GE(now, before);
@@ -98,8 +96,8 @@ TEST_F(DaystampE2e, WithoutTheRightToSetTheClockTheDateStaysAsItWas) {
 
 TEST_F(DaystampE2e, TheDateShownComesFromTheClock) {
   const std::string usage = "Usage:  DAYSTAMP DD/MM/YY  or  YYMMDD\r\n";
-  EXPECT_EQ(day({}, "2000-01-01 00:00:30").out, head_of("01/01/00") + usage);
-  EXPECT_EQ(day({}, "2031-10-09 23:59:00").out, head_of("09/10/31") + usage);
+  EXPECT_EQ(day({}, "2000-01-01 00:00:30").out, daystamp_expected::head("01/01/00") + usage);
+  EXPECT_EQ(day({}, "2031-10-09 23:59:00").out, daystamp_expected::head("09/10/31") + usage);
   // The local date per TZ: 23:30 UTC on 5 March 1994 is already the 6th in Amsterdam.
   const std::map<std::string, std::string> utc_seconds = {{"FAKETIME_FMT", "%s"}};
   auto at = [&](const char* tz) {
@@ -107,8 +105,8 @@ TEST_F(DaystampE2e, TheDateShownComesFromTheClock) {
     env["TZ"] = tz;
     return day({}, "762910200", {}, env).out;
   };
-  EXPECT_EQ(at("UTC"), head_of("05/03/94") + usage);
-  EXPECT_EQ(at("Europe/Amsterdam"), head_of("06/03/94") + usage);
+  EXPECT_EQ(at("UTC"), daystamp_expected::head("05/03/94") + usage);
+  EXPECT_EQ(at("Europe/Amsterdam"), daystamp_expected::head("06/03/94") + usage);
 }
 
 TEST_F(DaystampE2e, AClosedStandardOutputStillEndsWithZero) {

@@ -3,17 +3,15 @@
 
 #include "common/run_frame.h"
 #include "daystamp/daystamp.h"
+#include "expected.h"
 #include "support/fake_platform.h"
 
 namespace {
 
 constexpr const char* fbb = "PA3ABC-0 1 0 3 ";  // the four words FBB puts first
 
-// The title and the date before, as every run begins.
-std::string head(std::string_view today) {
-  return "DAYSTAMP v1.4 - Set the system date\r\n\r\nToday's date is: " + std::string(today) + "\r\n\r\n";
-}
-std::string after(std::string_view today) { return "\r\nToday's date is now: " + std::string(today) + "\r\n\r\n"; }
+using daystamp_expected::after;
+using daystamp_expected::head;
 
 struct Outcome {
   int code;

@@ -8,30 +8,23 @@
 #include <filesystem>
 #include <fstream>
 
+#include "expected.h"
 #include "support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string title = " DESCLINK v1.01b - YAPP label hulpprogramma voor FBB          door sysopkit     ";
+using desclink_expected::label;
+using desclink_expected::title;
+
 // Both rows fill the screen's width, so each is a line of its own.
-const std::string head = title + "\r\n" + std::string(80, '\xC4') + "\r\n";
+const std::string head = title + "\r\n" + desclink_expected::rule + "\r\n";
 
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
-}
-
-std::string label(std::string_view path, std::string_view text, std::uint32_t time) {
-  std::string r(128, '\0');
-  r.replace(0, std::min<std::size_t>(path.size(), 54), path.substr(0, 54));
-  r.replace(54, 25, " 0 Console  QX7ZJW-0  09 ");
-  r.replace(80, text.size(), text);
-  for (int i = 0; i < 4; ++i) r[120 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
-  r.replace(124, 4, "\x4F\x15\x99\xD0");
-  return r;
 }
 
 void set_mtime(const fs::path& file, std::time_t utc) {
@@ -103,19 +96,7 @@ TEST(DesclinkE2e, NoDescriptIonGivesTheUsageAndTwo) {
     auto r = e2e::run(t.exe, t.how({arg}));
     EXPECT_EQ(r.code, 2);
     const std::string where = arg == "plain" ? "" : "C:\\FBB\\NERGENS\\";
-    EXPECT_EQ(r.out, head + where +
-                         "DESCRIPT.ION niet gevonden.\r\n"
-                         "\r\n"
-                         " Gebruik 'em zo : \r\n"
-                         "\r\n"
-                         "                    DESCLINK c:\\fbb\\users\\packet\r\n"
-                         "\r\n"
-                         "De 4DOS omschrijvingen worden dan aan het bestand YAPPLBL.SYS\r\n"
-                         "toegevoegd in de directory waar DESCLINK.EXE zich bevind.\r\n"
-                         "Plaats DESCLINK.EXE in de FBB\\SYSTEM directory en start hem vanuit\r\n"
-                         "de directory waarvan de omschrijvingen moeten worden toegevoegd,\r\n"
-                         "of gebruik een batch-bestand.\r\n"
-                         "\r\n");
+    EXPECT_EQ(r.out, head + desclink_expected::not_found(where));
     EXPECT_FALSE(t.dir.exists("fbb/system/YAPPLBL.SYS"));
   }
 }

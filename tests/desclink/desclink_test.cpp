@@ -7,28 +7,20 @@
 
 #include "desclink/desclink.h"
 #include "desclink/io_report.h"
+#include "expected.h"
 #include "support/fake_platform.h"
 
 namespace {
 
 using common::DosError;
 
-const std::string title = " DESCLINK v1.01b - YAPP label hulpprogramma voor FBB          door sysopkit     ";
-const std::string rule(80, '\xC4');
+using desclink_expected::label;
+using desclink_expected::rule;
+using desclink_expected::title;
+
 const std::string labels = "C:\\FBB\\SYSTEM\\YAPPLBL.SYS";
 const std::string area = "C:\\FBB\\USERS\\PACKET\\";
 const common::DosDateTime stamp_1994{{1994, 6, 15, 3}, {12, 30, 40, 0}};  // 771683440 in UTC
-
-// A label as FBB reads it, built from a zeroed record.
-std::string label(std::string_view path, std::string_view text, std::uint32_t time) {
-  std::string r(128, '\0');
-  r.replace(0, std::min<std::size_t>(path.size(), 54), path.substr(0, 54));
-  r.replace(54, 25, " 0 Console  QX7ZJW-0  09 ");
-  r.replace(80, std::min<std::size_t>(text.size(), 40), text.substr(0, 40));
-  for (int i = 0; i < 4; ++i) r[120 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
-  r.replace(124, 4, "\x4F\x15\x99\xD0");
-  return r;
-}
 
 struct Desclink : ::testing::Test {
   fake::FakePlatform p;
@@ -121,19 +113,7 @@ TEST_F(Desclink, TheDirectoryArgument) {
 }
 
 TEST_F(Desclink, NoDescriptIonShowsTheUsageAndEndsWithTwo) {
-  const std::string usage =
-      "C:\\FBB\\NOWHERE\\DESCRIPT.ION niet gevonden.\r\n"
-      "\r\n"
-      " Gebruik 'em zo : \r\n"
-      "\r\n"
-      "                    DESCLINK c:\\fbb\\users\\packet\r\n"
-      "\r\n"
-      "De 4DOS omschrijvingen worden dan aan het bestand YAPPLBL.SYS\r\n"
-      "toegevoegd in de directory waar DESCLINK.EXE zich bevind.\r\n"
-      "Plaats DESCLINK.EXE in de FBB\\SYSTEM directory en start hem vanuit\r\n"
-      "de directory waarvan de omschrijvingen moeten worden toegevoegd,\r\n"
-      "of gebruik een batch-bestand.\r\n"
-      "\r\n";
+  const std::string usage = desclink_expected::not_found("C:\\FBB\\NOWHERE\\");
   EXPECT_EQ(run("c:\\fbb\\nowhere"), 2);
   EXPECT_EQ(window(), usage);
   EXPECT_EQ(std::vector<std::string>(p.screen.log.end() - 3, p.screen.log.end()),

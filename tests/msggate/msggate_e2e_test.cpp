@@ -1,6 +1,7 @@
 // MSGGATE as FBB starts it: the built program in a scratch directory.
 #include <gtest/gtest.h>
 
+#include "expected.h"
 #include "support/process.h"
 
 namespace {
@@ -36,14 +37,7 @@ TEST(MsggateE2e, HelpWithFewerThanFourWords) {
   e2e::TempDir dir;
   auto r = e2e::run(exe, {{"a", "b", "c"}, dir.path()});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out,
-            "MSGGATE v1.00 - Message restricter for FBB\r\n"
-            "Accepts, kills or archives each message by the call signs of its sender\r\n"
-            "and recipient, as listed in MSGGATE.CFG.\r\n"
-            "\r\n"
-            "This program is written for use with the MERAK BBS system, and is designed\r\n"
-            "to be called as a message filter by that system.  It has been tested under\r\n"
-            "FBB v5.14d, and found to work satisfactorily.\r\n");
+  EXPECT_EQ(r.out, msggate_expected::help_bytes);
 }
 
 TEST(MsggateE2e, MissingOrUnreadableTable) {

@@ -1,6 +1,7 @@
 // MSGGATE in process: the table, the verdicts, the help and the error report.
 #include <gtest/gtest.h>
 
+#include "expected.h"
 #include "msggate/msggate.h"
 #include "support/fake_platform.h"
 
@@ -8,14 +9,7 @@ namespace {
 
 using common::DosError;
 
-constexpr const char* help_bytes =
-    "MSGGATE v1.00 - Message restricter for FBB\r\n"
-    "Accepts, kills or archives each message by the call signs of its sender\r\n"
-    "and recipient, as listed in MSGGATE.CFG.\r\n"
-    "\r\n"
-    "This program is written for use with the MERAK BBS system, and is designed\r\n"
-    "to be called as a message filter by that system.  It has been tested under\r\n"
-    "FBB v5.14d, and found to work satisfactorily.\r\n";
+using msggate_expected::help_bytes;
 
 int verdict(std::string_view table, std::string_view words = "MSG.TXT B PA3ABC PE1XYZ 12") {
   fake::FakePlatform os;

@@ -1,6 +1,7 @@
 // TALIX as FBB starts it: the built program in a scratch directory.
 #include <gtest/gtest.h>
 
+#include "expected.h"
 #include "support/process.h"
 
 namespace {
@@ -11,7 +12,7 @@ const std::string list =
     " 15-06-1994\r\n"
     "PA3ABC Jan         Amsterdam       21FW BBSX 12.34  ABCD Hallo daar\r\n"
     "PE1XYZ -           -               -    -    -           -\r\n";
-const std::string prompt = "\r\nTALIX Lijst: (.A,B,C,F,L,N,@,V,?. )  OK PE1XYZ >\r\n";
+const std::string prompt = talix_expected::prompt("PE1XYZ");
 
 e2e::Outcome visit(const e2e::TempDir& dir, std::vector<std::string> words) {
   std::vector<std::string> args = {"PE1XYZ-0"};
@@ -32,16 +33,11 @@ TEST(TalixE2e, AVisitAsFbbRunsIt) {
   const Case cases[] = {
       {"greeting",
        {"0", "0", "0"},
-       "\r\nHallo  PE1XYZ OM welkom bij TALIX Calllijst\r\nType ?(enter) geeft u een helpscherm te zien.    \r\n\r\n" +
-           prompt,
+       talix_expected::greeting("PE1XYZ") + prompt,
        1},
       {"FBB's CR on the last word",
        {"1", "0", "1", "C", "PA3ABC\r"},
-       "\r\nCall : PA3ABC Naam: Jan         Adresse: Amsterdam       \r\n"
-       "@bbs : NLBBSX                   Lokator: JO21FW\r\n"
-       "IpAdr: 27.137.12.34            Node   : NLABCD\r\n"
-       "Info : Hallo daar\r\n\r\n" +
-           prompt,
+       talix_expected::abc_long + prompt,
        1},
       {"an empty line arrives as a lone CR", {"2", "0", "2", "\r"}, "***  Oeps..?\r\n" + prompt, 1},
       {"help", {"3", "0", "3", "?\r"}, "Hulp\r\n" + prompt, 1},
@@ -57,16 +53,15 @@ TEST(TalixE2e, AVisitAsFbbRunsIt) {
 }
 
 TEST(TalixE2e, MissingOrUnusableFiles) {
-  const std::string warn = "Ik kan niet zonder deze, waarschuw de Sysop !!\r\n";
   e2e::TempDir dir;
   auto r = visit(dir, {"0", "0", "0"});
-  EXPECT_EQ(r.out, "*** *** File : TALIX.TXT niet gevonden!\r\n" + warn);
+  EXPECT_EQ(r.out, talix_expected::no_list);
   EXPECT_EQ(r.code, 0);
 
   dir.write("TALIX.TXT", list);
   std::filesystem::create_directory(dir / "TALIX.CFG");  // a directory is no help file
   r = visit(dir, {"1", "0", "0", "V"});
-  EXPECT_EQ(r.out, "***  File : TALIX.CFG niet gevonden!\r\n" + warn);
+  EXPECT_EQ(r.out, talix_expected::no_help);
   EXPECT_EQ(r.code, 0);
 }
 
@@ -79,7 +74,7 @@ TEST(TalixE2e, UnreadableForAnUnprivilegedUser) {
   e2e::Run how{{"PE1XYZ-0", "0", "0", "0"}, dir.path()};
   how.prefix = e2e::as_unprivileged_reader();
   auto r = e2e::run(exe, how);
-  EXPECT_EQ(r.out, "*** *** File : TALIX.TXT niet gevonden!\r\nIk kan niet zonder deze, waarschuw de Sysop !!\r\n");
+  EXPECT_EQ(r.out, talix_expected::no_list);
   EXPECT_EQ(r.code, 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "expected.h"
 #include "support/fake_platform.h"
 #include "talix/call_list.h"
 #include "talix/commands.h"
@@ -31,11 +32,7 @@ const std::string klm = row("PD0KLM", "Jannie", "Zaandam", "22AB", "GVBA", "1.2"
 const std::string list = " 15-06-1994\r\n" + abc + "\r\n" + xyz + "\r\n" + klm + "\r\n";
 const std::string cfg = "voorwoord\r\n@* algemeen\r\nAlgemene hulp\r\n\r\n@C\r\nHulp bij C\r\n@N\r\n@L\r\nL regel";
 
-const std::string abc_long =
-    "\r\nCall : PA3ABC Naam: Jan         Adresse: Amsterdam       \r\n"
-    "@bbs : NLBBSX                   Lokator: JO21FW\r\n"
-    "IpAdr: 27.137.12.34            Node   : NLABCD\r\n"
-    "Info : Hallo daar\r\n\r\n";
+using talix_expected::abc_long;
 const std::string xyz_long =
     "\r\nCall : PE1XYZ Naam: Ikke opgevenAdresse: Ikke opgeven\r\n"
     "@bbs : Unknow                   Lokator: ??????\r\n"
@@ -46,7 +43,7 @@ const std::string klm_long =
     "@bbs : NLGVBA                   Lokator: JO22AB\r\n"
     "IpAdr: 27.137.1.2              Node   : NLPA3A\r\n"
     "Info : werkt met PA3ABC\r\n\r\n";
-const std::string prompt = "\r\nTALIX Lijst: (.A,B,C,F,L,N,@,V,?. )  OK PA3ABC >\r\n";
+const std::string prompt = talix_expected::prompt("PA3ABC");
 
 struct Reply {
   std::string out;
@@ -120,9 +117,7 @@ TEST(CmdText, SingleBlanksAndTheCut) {
 }
 
 TEST(Frame, GreetingPromptAndExitCodes) {
-  const std::string greeting =
-      "\r\nHallo  PA3ABC OM welkom bij TALIX Calllijst\r\n"
-      "Type ?(enter) geeft u een helpscherm te zien.    \r\n\r\n";
+  const std::string greeting = talix_expected::greeting("PA3ABC");
   struct Case {
     const char* name;
     std::string words;
@@ -157,9 +152,8 @@ TEST(Frame, GreetingPromptAndExitCodes) {
 }
 
 TEST(Frame, MissingFiles) {
-  const std::string warn = "Ik kan niet zonder deze, waarschuw de Sysop !!\r\n";
-  const std::string no_list = "*** *** File : TALIX.TXT niet gevonden!\r\n" + warn;
-  const std::string no_help = "***  File : TALIX.CFG niet gevonden!\r\n" + warn;
+  using talix_expected::no_help;
+  using talix_expected::no_list;
   struct Case {
     const char* name;
     bool list, help;

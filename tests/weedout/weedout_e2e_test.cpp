@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "expected.h"
 #include "support/process.h"
 
 namespace {
@@ -20,17 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string exe = e2e::program("weedout");
-constexpr std::uint32_t cut_off = 732240000;  // 16 March 1993 00:00, 13 weeks before 15 June 1993
-const std::string rule = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+using weedout_expected::cut_off;
+using weedout_expected::record;
+using weedout_expected::rule;
 
 using e2e::have_faketime;
-
-std::string record(std::string_view call, std::uint32_t last, char fill = 'x') {
-  std::string r(360, fill);
-  for (std::size_t i = 0; i < 8; ++i) r[i] = i < call.size() ? call[i] : '\0';
-  for (int i = 0; i < 4; ++i) r[80 + i] = static_cast<char>(last >> (8 * i) & 0xFF);
-  return r;
-}
 
 // Drive C with FBB's directories; INIT.SRV in C:\FBB names C:\FBB\SYSTEM\.
 struct Bbs {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "expected.h"
 #include "plain_insertion.h"
 #include "support/fake_platform.h"
 #include "weedout/texts.h"
@@ -16,17 +17,9 @@ namespace {
 using common::DosError;
 namespace texts = weedout::texts;
 
-constexpr std::uint32_t cut_off = 732240000;  // 16 March 1993, 13 weeks before 15 June 1993
-const std::string rule = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
-
-// A 360-byte record; the bytes that WEEDOUT does not read carry `fill`, so
-// that a copy shows whether it is the whole record.
-std::string record(std::string_view call, std::uint32_t last, char fill = 'x') {
-  std::string r(360, fill);
-  for (std::size_t i = 0; i < 8; ++i) r[i] = i < call.size() ? call[i] : '\0';
-  for (int i = 0; i < 4; ++i) r[80 + i] = static_cast<char>(last >> (8 * i) & 0xFF);
-  return r;
-}
+using weedout_expected::cut_off;
+using weedout_expected::record;
+using weedout_expected::rule;
 
 // A call sign N0000, N0001, ... (built without operator+, which GCC 12 warns about here).
 std::string numbered(int i) {
