@@ -1,0 +1,179 @@
+// FBB's configuration, read the way xfbbd reads fbb.conf.
+#include "host/fbb_config.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace host {
+namespace {
+
+// The defaults Debian's xfbbd was built with, for keys a configuration leaves out.
+struct Default {
+  std::string_view key;
+  std::string_view value;
+};
+constexpr std::array defaults{
+    Default{"conf", "/etc/ax25/fbb"},
+    Default{"data", "/var/ax25/fbb"},
+    Default{"fbbd", "*,*,/var/ax25/fbb/fbbdos,*,*,*,*,*"},
+    Default{"yapp", "/var/ax25/fbb/fbbdos/yapp"},
+    Default{"pg", "/usr/lib/x86_64-linux-gnu/fbb/pg"},
+    Default{"fdir", "/usr/lib/x86_64-linux-gnu/fbb/filter"},
+};
+
+// xfbbd keeps 80 characters of a directory and makes sure it ends in "/".
+constexpr std::size_t directory_limit = 80;
+constexpr std::size_t drive_count = 8;
+// fgets into a 256-byte buffer: 255 bytes and the closing zero.
+constexpr std::size_t line_buffer = 255;
+
+bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_graph(unsigned char c) { return c > ' ' && c < 127; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// strncasecmp(a, b, 4) == 0 on texts without zeros.
+bool same_key(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    char x = i < a.size() ? lower(a[i]) : '\0';
+    char y = i < b.size() ? lower(b[i]) : '\0';
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+  return true;
+}
+
+FbbConfEntry parse_line(std::string_view line) {
+  FbbConfEntry entry;
+  std::size_t at = 0;
+  // The key: up to four of its graphic characters; a '=' right after one ends it.
+  while (at < line.size() && is_graph(static_cast<unsigned char>(line[at]))) {
+    if (entry.key.size() < 4) entry.key += line[at];
+    ++at;
+    if (at < line.size() && line[at] == '=') break;
+  }
+  std::size_t equals = line.find('=', at);
+  if (equals == std::string_view::npos) return entry;
+  at = equals + 1;
+  while (at < line.size() && is_space(static_cast<unsigned char>(line[at]))) ++at;
+  std::string_view value = line.substr(at);
+  if (!value.empty() && value.front() == '"') {
+    value.remove_prefix(1);
+    std::size_t close = value.rfind('"');
+    if (close != std::string_view::npos) value = value.substr(0, close);
+  }
+  entry.value = std::string(value);
+  return entry;
+}
+
+std::string directory(std::string_view value) {
+  std::string path(value);
+  if (path.empty() || path.back() != '/') path += '/';
+  if (path.size() > directory_limit) path.resize(directory_limit);
+  return path;
+}
+
+std::string value_or_default(const std::vector<FbbConfEntry>& entries, std::string_view key) {
+  std::optional<std::string> value = fbb_conf_value(entries, key);
+  return value ? *value : std::string();
+}
+
+// `fbbdos`: drives split at blanks, commas and tabs; `*` marks no drive.
+std::vector<std::string> drives(std::string_view value) {
+  std::vector<std::string> result(drive_count);
+  std::size_t drive = 0;
+  std::size_t at = 0;
+  auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+  while (drive < drive_count) {
+    while (at < value.size() && separator(value[at])) ++at;
+    if (at >= value.size()) break;
+    std::size_t end = at;
+    while (end < value.size() && !separator(value[end])) ++end;
+    std::string_view word = value.substr(at, end - at);
+    if (word.front() != '*') result[drive] = directory(word);
+    ++drive;
+    at = end;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<FbbConfEntry> parse_fbb_conf(std::string_view text) {
+  std::vector<FbbConfEntry> entries;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // One fgets: up to and including LF, at most 255 bytes; a zero byte ends
+    // the string there as far as the parser is concerned.
+    std::size_t take = std::min(line_buffer, text.size() - at);
+    std::size_t newline = text.substr(at, take).find('\n');
+    if (newline != std::string_view::npos) take = newline + 1;
+    std::string_view line = text.substr(at, take);
+    at += take;
+    if (std::size_t zero = line.find('\0'); zero != std::string_view::npos) line = line.substr(0, zero);
+
+    std::size_t start = 0;
+    while (start < line.size() && is_space(static_cast<unsigned char>(line[start]))) ++start;
+    line.remove_prefix(start);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.back() == '\n') line.remove_suffix(1);
+    entries.push_back(parse_line(line));
+  }
+  return entries;
+}
+
+std::optional<std::string> fbb_conf_value(const std::vector<FbbConfEntry>& entries,
+                                          std::string_view key) {
+  // xfbbd puts each entry at the head of its list, so the last one written wins.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (same_key(key, it->key)) return it->value;
+  for (const Default& d : defaults)
+    if (same_key(key, d.key)) return std::string(d.value);
+  return std::nullopt;
+}
+
+FbbConfig fbb_config_from(std::string_view text, std::string file) {
+  std::vector<FbbConfEntry> entries = parse_fbb_conf(text);
+  FbbConfig config;
+  config.file = std::move(file);
+  config.config = directory(value_or_default(entries, "conf"));
+  config.data = directory(value_or_default(entries, "data"));
+  config.pg = directory(value_or_default(entries, "pg"));
+  config.fdir = directory(value_or_default(entries, "fdir"));
+  config.yapp = directory(value_or_default(entries, "yapp"));
+  config.fbbdos = drives(value_or_default(entries, "fbbd"));
+  return config;
+}
+
+std::optional<FbbConfig> find_fbb(common::Environment& environment, common::Files& files) {
+  std::optional<std::string> chosen = environment.get("FBBCONF");
+  std::string path = chosen ? *chosen : std::string(default_fbb_conf);
+  if (path.empty()) return std::nullopt;
+
+  auto opened = files.open(path, common::OpenMode::Read);
+  if (!opened) return std::nullopt;
+  common::File& file = **opened;
+  // A configuration is a few kilobytes; one larger than this is no FBB's.
+  constexpr std::size_t limit = 1024 * 1024;
+  std::string text;
+  std::array<std::byte, 16 * 1024> block{};
+  for (;;) {
+    auto got = file.read(block);
+    if (!got) {
+      (void)file.close();
+      return std::nullopt;
+    }
+    if (*got == 0) break;
+    text.append(reinterpret_cast<const char*>(block.data()), *got);
+    if (text.size() > limit) {
+      (void)file.close();
+      return std::nullopt;
+    }
+  }
+  (void)file.close();
+  return fbb_config_from(text, path);
+}
+
+}  // namespace host
