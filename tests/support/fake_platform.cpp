@@ -260,6 +260,13 @@ DosResult<common::FileHandle> FakeFiles::create(std::string_view path) {
   return common::FileHandle(std::make_unique<FakeFile>(*this, n, k, true));
 }
 
+DosResult<common::FileHandle> FakeFiles::create_temporary(std::string_view path, std::string_view like) {
+  (void)like;
+  std::string k = key(path);
+  if (!create_faults_.count(k)) nodes_.erase(k);
+  return create(path);
+}
+
 DosError FakeFiles::rename(std::string_view from, std::string_view to) {
   log.push_back("rename " + std::string(from) + " " + std::string(to));
   std::string a = key(from), b = key(to);
@@ -271,7 +278,7 @@ DosError FakeFiles::rename(std::string_view from, std::string_view to) {
   nodes_.erase(it);
   n->name = std::string(to);
   nodes_[b] = n;
-  return DosError::None;
+  return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 
 DosError FakeFiles::erase(std::string_view path) {
@@ -326,7 +333,7 @@ DosError FakeFiles::link(std::string_view existing, std::string_view new_name) {
   if (nodes_.count(b)) return DosError::AccessDenied;
   // A second name for the same bytes, as a hard link.
   nodes_[b] = it->second;
-  return DosError::None;
+  return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 
 DosError FakeFiles::replace(std::string_view from, std::string_view to) {
@@ -339,7 +346,7 @@ DosError FakeFiles::replace(std::string_view from, std::string_view to) {
   nodes_.erase(it);
   n->name = std::string(to);
   nodes_[b] = n;
-  return DosError::None;
+  return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 
 std::optional<std::string> FakeEnvironment::get(std::string_view name) {

@@ -395,6 +395,9 @@ class FlakyFiles final : public common::Files {
     return file;
   }
   common::DosResult<common::FileHandle> create(std::string_view p) override { return inner_.create(p); }
+  common::DosResult<common::FileHandle> create_temporary(std::string_view p, std::string_view like) override {
+    return inner_.create_temporary(p, like);
+  }
   DosError rename(std::string_view a, std::string_view b) override { return inner_.rename(a, b); }
   DosError erase(std::string_view p) override { return inner_.erase(p); }
   common::DosResult<std::vector<common::DirEntry>> find(std::string_view d, std::string_view p) override {

@@ -31,6 +31,7 @@ using e2e::have_faketime;
 struct Bbs {
   e2e::TempDir c;
   std::string list_name;  // as FBB keeps it
+  bool limit_file_size = false;
   explicit Bbs(std::string name = "inf.sys") : list_name(std::move(name)) {
     c.write("FBB/INIT.SRV", "# FBB's setup\r\n5.15\r\nN0BBS\r\n1\r\nC:\\FBB\\\r\nC:\\FBB\\SYSTEM\\\r\n");
     fs::create_directories(c / "FBB/SYSTEM");
@@ -148,7 +149,7 @@ TEST(WeedoutE2e, Errors) {
        "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
       {"INF.$$$ a directory", [](Bbs& b) { fs::create_directory(b.c / "FBB/SYSTEM/INF.$$$"); }, "1993-06-15 12:00:00", 4,
        "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
-      {"a full disk", [](Bbs& b) { fs::create_symlink("/dev/full", b.c / "FBB/SYSTEM/inf.$$$"); }, "1993-06-15 12:00:00", 5,
+      {"a full disk", [](Bbs& b) { b.limit_file_size = true; }, "1993-06-15 12:00:00", 5,
        "Writing out the sorted user records:\r\n   FAILED.\r\nERROR 5: Can't close files.\r\n"},
       {"after 2099", [](Bbs&) {}, "2100-01-01 12:00:00", 7,
        "\r\nCalculating earliest valid date: FAILED.\r\nERROR 7: This program can't work after December 31st AD 2099.\r\n"},
@@ -159,7 +160,11 @@ TEST(WeedoutE2e, Errors) {
     bbs.list(record("B", cut_off) + record("A", cut_off));
     c.setup(bbs);
     auto before = bbs.file("inf.sys");
-    auto r = e2e::run(exe, bbs.how({"13"}, c.date));
+    auto how = bbs.how({"13"}, c.date);
+    // No file may grow past 512 bytes (one record and a part): the second
+    // record's write fails as on a full disk.
+    if (bbs.limit_file_size) how.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
+    auto r = e2e::run(exe, how);
     EXPECT_EQ(r.code, c.code);
     auto out = after_title(r.out);
     if (c.code == 4 || c.code == 5) {
