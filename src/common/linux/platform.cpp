@@ -472,6 +472,9 @@ class RealShell final : public Shell {
     if (command.find('.') == std::string::npos) command += ".BAT";
     auto script = resolve(command, Purpose::Existing);
     if (!script) return std::nullopt;
+    // Only a file is a batch file: /bin/sh would wait for ever on a FIFO.
+    struct stat st;
+    if (::stat(script->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
 
     // "./" keeps /bin/sh from looking for the script along the PATH.
     if (script->find('/') == std::string::npos) script->insert(0, "./");
