@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,12 @@ struct Bbs {
     return r;
   }
 };
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
 
 // The report from its fourth line on; the first line carries the version.
 std::string after_title(const std::string& out) {
@@ -225,6 +232,36 @@ TEST(WeedoutE2e, RenameFailureIsReported) {
   EXPECT_EQ(bbs.file("INF.$$$"), record("A", cut_off) + record("B", cut_off));
 }
 
+// A link planted at INF.$$$ (here to a file only root may read) is removed,
+// never written through; the new list has the old one's rights, also when
+// the run ends at a full disk with INF.$$$ left behind.
+TEST(WeedoutE2e, APlantedLinkAtTheNewListIsNeverFollowed) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  for (bool full_disk : {false, true}) {
+    SCOPED_TRACE(full_disk ? "full disk" : "whole run");
+    Bbs bbs;
+    const std::string list = record("B", cut_off) + record("A", cut_off);
+    bbs.list(list);
+    fs::permissions(bbs.c / "FBB/SYSTEM/inf.sys", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    bbs.c.write("shadow", "root:secret\n");
+    fs::permissions(bbs.c / "shadow", fs::perms::owner_read);
+    fs::create_symlink(bbs.c / "shadow", bbs.c / "FBB/SYSTEM/inf.$$$");
+    auto how = bbs.how({"13"});
+    if (full_disk) how.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, full_disk ? 5 : 0) << r.out;
+    EXPECT_EQ(bbs.c.read("shadow"), "root:secret\n");
+    EXPECT_EQ(mode_of(bbs.c / "shadow"), 0400u);
+    const char* fresh = full_disk ? "inf.$$$" : "inf.sys";
+    EXPECT_FALSE(fs::is_symlink(bbs.c / "FBB/SYSTEM" / fresh));
+    EXPECT_EQ(mode_of(bbs.c / "FBB/SYSTEM" / fresh), 0640u);
+    if (!full_disk) {
+      EXPECT_TRUE(bbs.file("inf.sys") == record("A", cut_off) + record("B", cut_off));
+      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.old", "inf.sys"}));
+    }
+  }
+}
+
 TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
   if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   Bbs bbs;
@@ -295,6 +332,8 @@ TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
     Bbs bbs;
     bbs.list(old_list);
     bbs.c.write("FBB/SYSTEM/inf.old", record("OLDER", 1));
+    // A list only its owner may read: the users' passwords are in it.
+    fs::permissions(bbs.c / "FBB/SYSTEM/inf.sys", fs::perms::owner_read | fs::perms::owner_write);
     pid_t pid = start(bbs);
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % (whole + whole / 4 + 1)));
     ::kill(pid, SIGKILL);
@@ -302,6 +341,11 @@ TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
     ::waitpid(pid, &status, 0);
     std::string sys = bbs.file("inf.sys");
     ASSERT_TRUE(sys == old_list || sys == new_list) << "inf.sys holds " << sys.size() << " bytes";
+    for (const char* name : {"inf.sys", "inf.$$$"}) {
+      if (bbs.c.exists("FBB/SYSTEM/" + std::string(name))) {
+        EXPECT_EQ(mode_of(bbs.c / "FBB/SYSTEM" / name), 0600u) << name;
+      }
+    }
     if (sys == new_list) {
       ++new_seen;
       EXPECT_TRUE(bbs.file("inf.old") == old_list);
