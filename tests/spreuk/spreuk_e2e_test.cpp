@@ -68,6 +68,17 @@ TEST(DedezoE2e, APlantedLinkAtTheNewTextIsNeverFollowed) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(d.c / "fbb/system/lang/nederlan.$$$")));
 }
 
+TEST(DedezoE2e, AFailedDirectorySyncShowsTheErrorScreen) {
+  Drive d;
+  d.c.write("fbb/spreuken.txt", record("Spreuk"));
+  e2e::Run how{{}, d.c.path()};
+  how.env = {{"SYSOPKIT_DRIVE_C", d.c.path().string()}};
+  e2e::fail_directory_syncs(how);
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, expected::error_screen);
+}
+
 TEST(DedezoE2e, TheNewTextKeepsTheOldOnesPermissions) {
   // FBB reads its text as its own user; a run under a tight umask must not lock it out.
   Drive d;

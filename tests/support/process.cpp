@@ -282,4 +282,9 @@ std::vector<std::string> without_clock_right() {
 
 bool have_setpriv() { return have("setpriv"); }
 
+void fail_directory_syncs(Run& run) {
+  std::string& preload = run.env["LD_PRELOAD"];
+  preload = preload.empty() ? std::string(SYSOPKIT_DIR_SYNC_FAULT) : preload + " " + SYSOPKIT_DIR_SYNC_FAULT;
+}
+
 }  // namespace e2e

@@ -132,4 +132,8 @@ enum class FakeClock : std::uint8_t { Runs, Stopped };
 bool have_faketime();
 void fake_time(Run& run, std::string_view when, FakeClock clock = FakeClock::Runs);
 
+// Every fsync of a directory fails in the run's program (EIO), through a
+// preload library; call it after fake_time, whose library stays loaded too.
+void fail_directory_syncs(Run& run);
+
 }  // namespace e2e

@@ -262,6 +262,20 @@ TEST(WeedoutE2e, APlantedLinkAtTheNewListIsNeverFollowed) {
   }
 }
 
+// The new list took its name, but the directory did not reach the disk:
+// a crash could still bring the old names back, so that is no "Finished.".
+TEST(WeedoutE2e, AFailedDirectorySyncIsReported) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  Bbs bbs;
+  bbs.list(record("B", cut_off) + record("A", cut_off));
+  auto how = bbs.how({"13"});
+  e2e::fail_directory_syncs(how);
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 8);
+  EXPECT_TRUE(r.out.ends_with("Closing files: OK.\r\nRenaming files: FAILED.\r\nERROR 8: Can't rename files.\r\n")) << r.out;
+  EXPECT_TRUE(bbs.file("inf.sys") == record("A", cut_off) + record("B", cut_off));
+}
+
 TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
   if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   Bbs bbs;

@@ -528,6 +528,17 @@ TEST(Weedout, Rotation) {
          f.fail_rename(dir + "INF.$$$", DosError::AccessDenied);
        },
        8, {"sys", "", "", "new"}},
+      // The names are all in place, but the directory may not keep them: reported, never "Finished.".
+      {"INF.SYS's directory entry not durable", true, false,
+       [&](fake::FakeFiles& f) { f.fail_directory_sync(dir + "INF.SYS"); }, 8, {"new", "sys", "old", ""}},
+      {"INF.OLD's directory entry not durable", false, false,
+       [&](fake::FakeFiles& f) { f.fail_directory_sync(dir + "INF.OLD"); }, 8, {"new", "sys", "", ""}},
+      {"no links, and INF.SYS's entry not durable", false, false,
+       [&](fake::FakeFiles& f) {
+         f.fail_link(dir + "INF.SYS", DosError::AccessDenied);
+         f.fail_directory_sync(dir + "INF.SYS");
+       },
+       8, {"new", "sys", "", ""}},
   };
   const std::string sys = record("B", cut_off) + record("A", cut_off);
   const std::map<std::string, std::string> bytes = {
