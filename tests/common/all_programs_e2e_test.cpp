@@ -1,11 +1,15 @@
-// Every program with a FIFO where it expects a file: it must never wait for
-// the FIFO's other end, and it answers as for a file it cannot open.
+// Every program over the shared layer's promises: no wait on a FIFO, no
+// death by a closed pipe.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <csignal>
 #include <sstream>
 
 #include "support/process.h"
@@ -107,6 +111,44 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
       EXPECT_TRUE(fs::is_fifo(dir / c.at));
     }
     EXPECT_FALSE(dir.exists("ran.log")) << "EXTRACT.BAT ran";
+  }
+}
+
+// Standard output a pipe whose reader has gone: a write error, never the
+// signal. The programs that report a failed console end with 101; those
+// whose console failures go unnoticed end as they would have.
+TEST(ClosedPipeE2e, NoProgramDiesOfSigpipe) {
+  const struct {
+    const char* program;
+    int code;
+  } cases[] = {
+      {"msggate", 101}, {"talix", 101}, {"weedout", 101}, {"partpost", 101},
+      {"partgrab", 0},  {"dedezo", 0},  {"daystamp", 0},  {"desclink", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    e2e::TempDir dir;
+    const std::string exe = e2e::program(c.program);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ::close(out[0]);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int in = ::open("/dev/null", O_RDONLY);
+      ::dup2(in, 0);
+      ::dup2(out[1], 1);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      ::setenv("SYSOPKIT_DRIVE_C", dir.path().c_str(), 1);
+      // Started with SIGPIPE at its default, as a shell would start it.
+      ::signal(SIGPIPE, SIG_DFL);
+      ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code);
   }
 }
 
