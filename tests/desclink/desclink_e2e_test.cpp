@@ -155,7 +155,8 @@ TEST(DesclinkE2e, OnATerminalTheTitleStaysAboveTheTextWindow) {
   const std::string& o = s.out;
   // Cursor hidden first; plain colours and a cleared screen before the title.
   EXPECT_EQ(o.find("\x1b[?25l"), 0u) << o;
-  const std::size_t clear = o.find("\x1b[H\x1b[2J");
+  const std::size_t clear = o.find("\x1b(B\x1b[m\x1b[H\x1b[2J");  // sgr0 right before the clear
+  ASSERT_NE(clear, std::string::npos) << o;
   const std::size_t title_at = o.find("\x1b[1m\x1b[37m\x1b[44m" + title + "\r\n");
   ASSERT_NE(title_at, std::string::npos) << o;
   EXPECT_LT(clear, title_at);
