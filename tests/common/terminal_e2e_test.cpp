@@ -180,12 +180,16 @@ TEST(Screen, ASignalMidWaitLeavesTheTerminalUsableAndCtrlBreakIsOff) {
   t.signal(SIGINT);  // ignored: Ctrl-Break is off
   ::usleep(200000);
   EXPECT_TRUE(t.alive());
+  // A resize first: the whole terminal is then 30 rows.
+  t.resize({30, 80});
+  ::usleep(200000);
+  EXPECT_TRUE(t.alive());
   std::size_t shown = t.out().size();
   t.signal(SIGTERM);
   int status = t.finish();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   std::string after = t.out().substr(shown);
-  EXPECT_NE(after.find(whole_screen), std::string::npos);
+  EXPECT_NE(after.find("\x1b[1;30r"), std::string::npos) << after;
   EXPECT_NE(after.find(show), std::string::npos);
   EXPECT_EQ(t.modes(), tcflag_t(ICANON | ECHO));
 }
