@@ -1,6 +1,8 @@
 // An in-memory platform for in-process tests.
 #include "support/fake_platform.h"
 
+#include "common/wildcard.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -298,17 +300,13 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
   if (!dir.empty() && dir.back() != '/') dir += '/';
   if (dir == "./" ) dir.clear();
   std::string pat = key(pattern);
-  auto match = [&](std::string_view p, std::string_view n, auto& self) -> bool {
-    if (p.empty()) return n.empty();
-    if (p[0] == '*') return self(p.substr(1), n, self) || (!n.empty() && self(p, n.substr(1), self));
-    if (n.empty()) return false;
-    return (p[0] == '?' || p[0] == n[0]) && self(p.substr(1), n.substr(1), self);
-  };
+  // The real platform's own matcher, so that a fault in it shows here too.
+  auto match = [](std::string_view p, std::string_view n) { return common::dos_match(p, n); };
   std::vector<common::DirEntry> out;
   for (auto& [k, n] : nodes_) {
     if (k.rfind(dir, 0) != 0) continue;
     std::string_view rest = std::string_view(k).substr(dir.size());
-    if (rest.find('/') != std::string_view::npos || !match(pat, rest, match)) continue;
+    if (rest.find('/') != std::string_view::npos || !match(pat, rest)) continue;
     std::string shown = n->name.substr(n->name.size() - rest.size());
     out.push_back({shown, n->bytes.size(), false, n->stamp});
   }
@@ -316,7 +314,7 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
   for (auto& [k, name] : directories_) {
     if (k.rfind(dir, 0) != 0) continue;
     std::string_view rest = std::string_view(k).substr(dir.size());
-    if (rest.empty() || rest.find('/') != std::string_view::npos || !match(pat, rest, match)) continue;
+    if (rest.empty() || rest.find('/') != std::string_view::npos || !match(pat, rest)) continue;
     out.push_back({name.substr(name.size() - rest.size()), 0, true, {}});
   }
   if (out.size() > files_found)

@@ -23,6 +23,7 @@
 #include "common/linux/paths.h"
 #include "common/linux/terminal.h"
 #include "common/run_frame.h"
+#include "common/wildcard.h"
 #include "common/words.h"
 
 extern char** environ;
@@ -293,27 +294,6 @@ DosError take_attributes(int fd, const struct stat& like) {
   if (::fchown(fd, like.st_uid, like.st_gid) != 0)
     (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);  // fails outside this process's groups
   return ::fchmod(fd, like.st_mode & 07777) == 0 ? DosError::None : from_errno(errno, DosError::AccessDenied);
-}
-
-bool dos_match(std::string_view pattern, std::string_view name) {
-  // * and ? without regard to case; * may match across the dot, as on Linux names.
-  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
 }
 
 class RealFiles final : public Files {
