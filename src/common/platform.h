@@ -132,6 +132,11 @@ class Files {
   // existing file, and a rename that replaces its target in one step.
   virtual DosError link(std::string_view existing, std::string_view new_name) = 0;
   virtual DosError replace(std::string_view from, std::string_view to) = 0;
+
+  // Not a DOS service: the absolute host path of an existing entry, each
+  // component spelt as the directory holds it, for programs that must name
+  // a file the way another program on the host does.
+  virtual DosResult<std::string> host_path(std::string_view path) { return std::string(path); }
 };
 
 class Environment {

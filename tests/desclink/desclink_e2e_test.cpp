@@ -47,7 +47,8 @@ struct Tree {
   std::string labels() const { return dir.read("fbb/system/YAPPLBL.SYS"); }
   e2e::Run how(std::vector<std::string> args) const {
     e2e::Run r{std::move(args), area};
-    r.env = {{"SYSOPKIT_DRIVE_C", dir.path().string()}, {"TZ", "CET-1"}};
+    // No FBB of this machine's: the labels go beside the program.
+    r.env = {{"SYSOPKIT_DRIVE_C", dir.path().string()}, {"TZ", "CET-1"}, {"FBBCONF", (dir / "no-fbb.conf").string()}};
     return r;
   }
 };

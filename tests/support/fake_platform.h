@@ -100,6 +100,8 @@ class FakeFiles final : public common::Files {
   DosError enter_directory(std::string_view path) override;
   DosError link(std::string_view existing, std::string_view new_name) override;
   DosError replace(std::string_view from, std::string_view to) override;
+  // The name a file or directory was put under; the fake has no current directory.
+  common::DosResult<std::string> host_path(std::string_view path) override;
 
   static std::string key(std::string_view name);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -360,6 +361,40 @@ class RealFiles final : public Files {
     // Changing into a directory needs the right to search it.
     if (::faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) return DosError::AccessDenied;
     return DosError::None;
+  }
+  DosResult<std::string> host_path(std::string_view path) override {
+    auto host = resolve(path.empty() ? std::string_view(".") : path, Purpose::Existing);
+    if (!host) return host.error();
+    std::string full = *host;
+    if (full.empty() || full[0] != '/') {
+      char cwd[PATH_MAX];
+      if (::getcwd(cwd, sizeof cwd) == nullptr) return from_errno(errno, DosError::PathNotFound);
+      std::string below = std::move(full);
+      full.assign(cwd);
+      full.push_back('/');
+      full.append(below);
+    }
+    // "." and ".." taken out by name: the result names the entry as a path
+    // from the root, the way FBB builds its own.
+    std::vector<std::string_view> parts;
+    std::string_view rest(full);
+    while (!rest.empty()) {
+      std::size_t cut = rest.find('/');
+      std::string_view part = rest.substr(0, cut);
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.push_back(part);
+    }
+    std::string out;
+    for (auto part : parts) {
+      out.push_back('/');
+      out.append(part);
+    }
+    return out.empty() ? std::string("/") : out;
   }
   DosError link(std::string_view existing, std::string_view new_name) override {
     auto a = resolve(existing, Purpose::Existing);
