@@ -44,11 +44,13 @@ class Importer {
  private:
   bool file_exists(std::string_view name);
   bool label_file_beside();
+  bool installed_copy() const;
   // Step 1: AREADIR from the argument; on FBB, a drive path maps through FBB's drives.
   void take_area();
   // The end of a run that writes nothing: `lines` in the window, the cursor back.
   int refuse(std::initializer_list<std::string> lines);
   // FBB on Linux: the virtual directory of the area and the labels in hand.
+  int refuse_outside(std::string_view area);
   bool open_fbb_labels();
   bool save_fbb_labels();
   bool dir_exists(std::string_view path);
@@ -157,6 +159,13 @@ bool Importer::write_label(common::File* labels, std::string_view directory, std
   return true;
 }
 
+bool Importer::installed_copy() const {
+  std::string dir = options_.installed_bindir;
+  if (dir.empty()) return false;
+  if (dir.back() != '/') dir += '/';
+  return home_dir_ == dir;
+}
+
 bool Importer::label_file_beside() {
   auto found = os_.files.find(home_dir_, texts::label_name);
   if (!found) return false;
@@ -194,19 +203,17 @@ int Importer::refuse(std::initializer_list<std::string> lines) {
   return to_int(Exit::IoFailed);
 }
 
+int Importer::refuse_outside(std::string_view area) {
+  return refuse({std::string(area) + std::string(texts::outside_drives) + fbb_->file + ").",
+                 std::string(texts::nothing_written) + label_path_ + "."});
+}
+
 bool Importer::open_fbb_labels() {
-  label_path_ = fbb_->data + std::string(fbb::file_name);
-  const std::string outside_end = std::string(texts::outside_drives) + fbb_->file + ").";
-  const std::string nothing = std::string(texts::nothing_written) + label_path_ + ".";
-  if (!unknown_drive_.empty()) {
-    exit_code_ = refuse({unknown_drive_ + outside_end, nothing});
-    return false;
-  }
   auto area = os_.files.host_path(area_dir_.empty() ? std::string_view(".") : std::string_view(area_dir_));
   if (check_io(area.error(), area_dir_)) return false;
   auto virtual_dir = fbb::virtual_directory(*fbb_, *area, area_drive_);
   if (!virtual_dir) {
-    exit_code_ = refuse({*area + outside_end, nothing});
+    exit_code_ = refuse_outside(*area);
     return false;
   }
   virtual_dir_ = *virtual_dir;
@@ -257,9 +264,11 @@ int Importer::run() {
   // host takes the labels in its own file.
   const bool beside = label_file_beside();
   if (!beside) fbb_ = host::find_fbb(os_.environment, os_.files);
+  if (fbb_) label_path_ = fbb_->data + std::string(fbb::file_name);
   take_area();
 
   show_title();
+  if (!unknown_drive_.empty()) return refuse_outside(unknown_drive_);
 
   const std::string descript = area_dir_ + std::string(texts::descript_name);
   if (!file_exists(descript)) return show_usage(descript);
@@ -271,7 +280,7 @@ int Importer::run() {
   common::FileHandle labels;
   if (fbb_) {
     if (!open_fbb_labels()) return exit_code_;
-  } else if (!beside && !options_.installed_bindir.empty() && home_dir_ == add_slash(options_.installed_bindir)) {
+  } else if (!beside && installed_copy()) {
     // Where the package puts programs no label file belongs: FBB never reads one there.
     const auto conf = os_.environment.get("FBBCONF");
     return refuse({std::string(texts::no_label_file) + home_dir_,
