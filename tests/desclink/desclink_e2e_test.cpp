@@ -134,6 +134,61 @@ TEST(DesclinkE2e, AnUnwritableDisplayDoesNotFailTheRun) {
   EXPECT_EQ(t.labels().size(), 128u);
 }
 
+// A 168-byte record of FBB's yapplbl.dat, as DESCLINK writes it.
+std::string fbb_label(std::string_view path, std::string_view text, std::uint32_t time) {
+  std::string r(168, '\0');
+  r.replace(0, path.size(), path);
+  r.replace(80, text.size(), text);
+  r.replace(120, 6, "QX7ZJW");
+  for (int i = 0; i < 4; ++i) r[136 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
+  return r;
+}
+
+TEST(DesclinkE2e, OnFbbForLinuxTheLabelsGoToYapplblDatInFbbsOwnNames) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  const fs::path area = root / "var" / "fbbdos" / "Packet";
+  const fs::path yapp = root / "var" / "fbbdos" / "yapp";
+  fs::create_directories(root / "etc");
+  fs::create_directories(root / "tool");
+  fs::create_directories(area);
+  fs::create_directories(yapp);
+  const std::string exe = (root / "tool" / "desclink").string();
+  fs::copy_file(e2e::program("desclink"), exe);
+  const std::string r = root.string();
+  dir.write("etc/fbb.conf", "data = " + r + "/var\nfbbdos = *,*," + r + "/var/fbbdos,*,*,*,*,*\nyapp = " + r +
+                                "/var/fbbdos/yapp\n");
+  std::ofstream(area / "DESCRIPT.ION", std::ios::binary) << "readme.txt Lees dit eerst\r\n";
+  std::ofstream(area / "ReadMe.TXT", std::ios::binary) << "lees";
+  std::ofstream(yapp / "descript.ion", std::ios::binary) << "yread.txt Voor YAPP\r\n";
+  std::ofstream(yapp / "yread.txt", std::ios::binary) << "y";
+  set_mtime(area / "ReadMe.TXT", 771679840);
+  set_mtime(yapp / "yread.txt", 771679840);
+  auto how = [&](std::vector<std::string> args, const fs::path& cwd) {
+    e2e::Run run{std::move(args), cwd};
+    run.env = {{"FBBCONF", (root / "etc" / "fbb.conf").string()}, {"TZ", "CET-1"}};
+    return run;
+  };
+  const std::string dat = "var/yapplbl.dat";
+  const std::string packet_label = fbb_label("C:\\\\Packet\\ReadMe.TXT", "Lees dit eerst", 771679840);
+
+  // From inside the area, without an argument: the names as the disk spells them.
+  auto run = e2e::run(exe, how({}, area));
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(run.out, head + "readme.txt    Lees dit eerst\r\n\r\n4DOS omschrijvingen geplaatst in " + r +
+                         "/var/yapplbl.dat\r\n");
+  EXPECT_EQ(dir.read(dat), packet_label);
+
+  // The same area by FBB's drive path, and the YAPP folder by its Linux path.
+  run = e2e::run(exe, how({"c:\\PACKET"}, root));
+  EXPECT_EQ(run.code, 0) << run.out;
+  run = e2e::run(exe, how({yapp.string()}, root));
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(dir.read(dat), packet_label + fbb_label("C:\\yapp\\\\yread.txt", "Voor YAPP", 771679840));
+  EXPECT_FALSE(dir.exists("tool/YAPPLBL.SYS"));
+  EXPECT_FALSE(dir.exists("var/yapplbl.$$$"));
+}
+
 // DESCLINK for the packet area on a terminal of 80 by 25 of the kind `term`,
 // behind `prefix`; `keys` are typed once it asks for Enter.
 e2e::Outcome on_terminal(const Tree& t, const char* term, std::vector<std::string> prefix = {},
