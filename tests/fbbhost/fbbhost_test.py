@@ -4,6 +4,7 @@
     fbbhost_test.py msggate PROGRAM [--skip-unbuilt]   msggate as the message filter m_filter
     fbbhost_test.py talix PROGRAM [--skip-unbuilt]     talix as the PG program talix
     fbbhost_test.py daystamp PROGRAM [--skip-unbuilt]  daystamp as the PG program daystamp
+    fbbhost_test.py desclink PROGRAM [--skip-unbuilt]  desclink's labels in FBBDOS's LIST and YAPP's YI
 
 Builds a private FBB tree in a temporary directory from the installed package,
 starts xfbbd headless on a free TCP port of 127.0.0.1, talks to it as a new
@@ -408,6 +409,75 @@ def daystamp_case(host, program, transcript, results):
     user.bye()
 
 
+DOS_PROMPT = rb"\(\d+\) \[[^\]]*\] C:\\[^>\r\n]*>"
+BBS_PROMPT_ANY = rb"\(\d+\) N0BBS BBS \(H for help\) >"
+LABEL_RECORD = 168
+
+
+def labels_in(host):
+    """(path, text) of every record in use in xfbbd's yapplbl.dat."""
+    with open(os.path.join(host.var, "yapplbl.dat"), "rb") as f:
+        data = f.read()
+    return [(data[o:o + 80].split(b"\0")[0].decode("latin-1"), data[o + 80:o + 120].split(b"\0")[0].decode("latin-1"))
+            for o in range(0, len(data) - LABEL_RECORD + 1, LABEL_RECORD) if data[o] != 0]
+
+
+def run_desclink(exe, args, cwd, env):
+    done = subprocess.run([exe] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=left(20))
+    return done.returncode, done.stdout
+
+
+def listed(text, name, label):
+    """How many lines of a listing show `name` with `label`."""
+    return len(re.findall(rb"(?m)^" + re.escape(name) + rb" +\d+ [\d-]+ +" + re.escape(label) + rb"\r$", text))
+
+
+def desclink_case(host, program, transcript, results):
+    """desclink on a folder of the fbbdos drive (by FBB's drive path, then from inside it
+    without an argument) and on the YAPP folder (by its Linux path): FBBDOS's LIST and
+    the YAPP menu's YI show our descriptions, once each, also after a second run."""
+    exe = os.path.join(host.root, "tool", "desclink")
+    host.install(program, "tool/desclink")
+    packet = os.path.join(host.var, "fbbdos", "packet")
+    yapp = os.path.join(host.var, "fbbdos", "yapp")
+    os.makedirs(packet, exist_ok=True)
+    host.write("var/fbbdos/packet/readme.txt", "Lees mij\r\n")
+    host.write("var/fbbdos/packet/Setup.EXE", "MZ")
+    host.write("var/fbbdos/packet/DESCRIPT.ION", "readme.txt Lees dit eerst\r\nsetup.exe Installatieprogramma\r\n")
+    host.write("var/fbbdos/yapp/yread.txt", "Voor YAPP\r\n")
+    host.write("var/fbbdos/yapp/descript.ion", "yread.txt Voor wie YAPP spreekt\r\n")
+    placed = b"4DOS omschrijvingen geplaatst in " + os.path.join(host.var, "yapplbl.dat").encode() + b"\r\n"
+    for args in (["C:\\PACKET"], [yapp]):
+        code, out = run_desclink(exe, args, host.root, host.env)
+        check(results, f"desclink {args[0]} ends with 0 and names FBB's yapplbl.dat", code == 0 and placed in out, out)
+    expected = [("C:\\\\packet\\readme.txt", "Lees dit eerst"), ("C:\\\\packet\\Setup.EXE", "Installatieprogramma"),
+                ("C:\\yapp\\\\yread.txt", "Voor wie YAPP spreekt")]
+    check(results, "yapplbl.dat holds one record per file, in xfbbd's virtual path", labels_in(host) == expected,
+          labels_in(host))
+    check(results, "no YAPPLBL.SYS is made beside the program", not os.path.exists(os.path.join(host.root, "tool", "YAPPLBL.SYS")))
+
+    host.start()
+    check(results, "xfbbd keeps every label at its start", labels_in(host) == expected, labels_in(host))
+    for run in ("first", "second"):
+        if run == "second":
+            code, out = run_desclink(exe, [], packet, host.env)
+            check(results, "a second run from inside the folder, while xfbbd runs, ends with 0", code == 0, out)
+            check(results, "the second run duplicates nothing", labels_in(host) == expected, labels_in(host))
+        user = Session(host.port, "N1USR", transcript)
+        user.command("D", until=DOS_PROMPT)
+        user.command("CD PACKET", until=DOS_PROMPT)
+        listing = user.command("LIST", until=DOS_PROMPT)
+        check(results, f"LIST in FBBDOS shows each description once ({run} run)",
+              listed(listing, b"readme.txt", b"Lees dit eerst") == 1 and
+              listed(listing, b"Setup.EXE", b"Installatieprogramma") == 1, listing)
+        user.command("F", until=BBS_PROMPT_ANY)
+        yi = user.command("YI", until=BBS_PROMPT_ANY)
+        check(results, f"YI in the YAPP menu shows the YAPP folder's description ({run} run)",
+              listed(yi, b"yread.txt", b"Voor wie YAPP spreekt") == 1, yi)
+        user.bye()
+
+
 def stopped_by_signal(signum, _frame):
     raise Failed(f"stopped by signal {signum}")   # so that xfbbd is stopped on the way out
 
@@ -416,7 +486,7 @@ def main():
     args = sys.argv[1:]
     skip_unbuilt = "--skip-unbuilt" in args
     args = [a for a in args if a != "--skip-unbuilt"]
-    if len(args) != 2 or args[0] not in ("msggate", "talix", "daystamp"):
+    if len(args) != 2 or args[0] not in ("msggate", "talix", "daystamp", "desclink"):
         print(__doc__)
         return 2
     case, program = args
@@ -433,7 +503,8 @@ def main():
     try:
         host = Host()
         host.create_files()
-        {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case}[case](host, os.path.abspath(program), transcript, results)
+        {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case,
+         "desclink": desclink_case}[case](host, os.path.abspath(program), transcript, results)
     except Failed as e:
         check(results, "dialogue with xfbbd", False, str(e))
     finally:
