@@ -444,8 +444,9 @@ def dedezo_case(host, program, transcript, results):
     host.write("etc/langue.sys", LANGUE_SYS)
     host.write("etc/spreuken.txt", saying_list("Oost west, thuis best."))
     run_dedezo(host, program, results, "dedezo makes the first saying")
-    check(results, "the first run creates lang/nederlan.ent, the name xfbbd opens",
-          os.path.isfile(os.path.join(lang, "nederlan.ent")), sorted(os.listdir(lang)))
+    made = os.path.join(lang, "nederlan.ent")
+    check(results, "the first run creates lang/nederlan.ent, the name xfbbd opens, as a file of its own",
+          os.path.isfile(made) and not os.path.islink(made) and not os.path.islink(lang), sorted(os.listdir(lang)))
     host.start()
     check(results, "xfbbd runs without the right to set the clock", host.cannot_set_clock())
     # The heading as the user gets it: FBB turns its closing $W into a line break.
