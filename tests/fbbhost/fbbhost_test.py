@@ -4,7 +4,9 @@
     fbbhost_test.py msggate PROGRAM [--skip-unbuilt]   msggate as the message filter m_filter
     fbbhost_test.py talix PROGRAM [--skip-unbuilt]     talix as the PG program talix
     fbbhost_test.py daystamp PROGRAM [--skip-unbuilt]  daystamp as the PG program daystamp
-    fbbhost_test.py desclink PROGRAM [--skip-unbuilt]  desclink's labels in FBBDOS's LIST and YAPP's YI
+    fbbhost_test.py dedezo PROGRAM                     dedezo's saying in the Dutch users' login text
+    fbbhost_test.py partgrab PROGRAM MSGGATE           partgrab and msggate together as m_filter
+    fbbhost_test.py desclink PROGRAM                   desclink's labels in FBBDOS's LIST and YAPP's YI
 
 Builds a private FBB tree in a temporary directory from the installed package,
 starts xfbbd headless on a free TCP port of 127.0.0.1, talks to it as a new
@@ -478,6 +480,142 @@ def desclink_case(host, program, transcript, results):
         user.bye()
 
 
+LANGUE_SYS = """\
+# Languages: count, buffers, default; new calls take the first.
+3 3 1
+#
+NEDERLAN
+ENGLISH
+FRANCAIS
+#
+"""
+
+
+def saying_list(text):
+    return text.ljust(60).encode("latin-1")
+
+
+def run_dedezo(host, program, results, name):
+    """dedezo as the sysop's cron job runs it: FBBCONF only, no drive mapped."""
+    env = {k: v for k, v in host.env.items() if not k.startswith("SYSOPKIT_DRIVE_")}
+    done = subprocess.run([program], cwd=host.root, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=left(10))
+    check(results, name, done.returncode == 0 and done.stdout.endswith(b"\xfe Nieuwe Spreuk is aangemaakt.........\r\n"),
+          done.stdout)
+
+
+def dedezo_case(host, program, transcript, results):
+    """dedezo on a tree with a Dutch language: a new user, whose language is the first
+    listed (NEDERLAN), sees the saying in the login text, and a new saying at the next
+    login, xfbbd running on; nothing but FBBCONF tells dedezo where the files are."""
+    lang = os.path.join(host.root, "etc", "lang")
+    for ext in ("txt", "hlp", "inf"):
+        shutil.copyfile(os.path.join(lang, "english." + ext), os.path.join(lang, "nederlan." + ext))
+    host.write("etc/langue.sys", LANGUE_SYS)
+    host.write("etc/spreuken.txt", saying_list("Oost west, thuis best."))
+    run_dedezo(host, program, results, "dedezo makes the first saying")
+    made = os.path.join(lang, "nederlan.ent")
+    check(results, "the first run creates lang/nederlan.ent, the name xfbbd opens, as a file of its own",
+          os.path.isfile(made) and not os.path.islink(made) and not os.path.islink(lang), sorted(os.listdir(lang)))
+    host.start()
+    check(results, "xfbbd runs without the right to set the clock", host.cannot_set_clock())
+    # The heading as the user gets it: FBB turns its closing $W into a line break.
+    heading = b"\xc4\xc4\xcd Spreuk van het uur, \xcd" + b"\xc4" * 16 + b" \xc4\xc4 \xc4 \xf9  \xf9  \xfa   \xfa\r\n"
+
+    user = Session(host.port, "N1USR", transcript)
+    user.bye()
+    first = user.banner
+    check(results, "the Dutch user sees the heading, a line break for its $W, and the saying at login",
+          heading + b"Oost west, thuis best.\r\n" in first, first)
+
+    host.write("etc/spreuken.txt", saying_list("Wie het laatst lacht, lacht het best."))
+    run_dedezo(host, program, results, "dedezo makes the next saying while xfbbd runs")
+    user = Session(host.port, "N1USR", transcript)
+    user.bye()
+    second = user.banner
+    check(results, "the next login shows the new saying, not the old one",
+          heading + b"Wie het laatst lacht, lacht het best.\r\n" in second and b"Oost west" not in second, second)
+
+
+# The sysop's m_filter: PARTGRAB first, then MSGGATE's verdict.
+M_FILTER = """\
+#!/bin/sh
+{partgrab} "$@"
+exec {msggate} "$@"
+"""
+SAMPLE_EXTRACT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                              "examples", "bbs", "FBB", "SYSTEM", "EXTRACT.BAT")
+MESSAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "partgrab", "data")
+
+
+def message_body(name):
+    """A message of the test data as the lines a user types, without its R: headers."""
+    with open(os.path.join(MESSAGES, name), "rb") as f:
+        lines = f.read().decode("latin-1").split("\r\n")
+    while lines and lines[0].startswith("R:"):
+        lines.pop(0)
+    if lines and lines[-1] == "":
+        lines.pop()
+    return lines
+
+
+def partgrab_case(host, program, transcript, results, msggate):
+    """partgrab and msggate as m_filter, with the sample EXTRACT.BAT beside them: it
+    runs once for each message that carries a real 7PLUS part or error report and
+    keeps a copy of each under a name of its own; never for a plain message; and
+    MSGGATE's verdict still decides."""
+    os.makedirs(os.path.join(host.root, "bin"))
+    host.install(program, "bin/partgrab")
+    host.install(msggate, "bin/msggate")
+    host.write("filter/m_filter", M_FILTER.format(partgrab=os.path.join(host.root, "bin", "partgrab"),
+                                                  msggate=os.path.join(host.root, "bin", "msggate")), mode=0o755)
+    host.write("filter/MSGGATE.CFG", "R N0ACC\r\nK N0KIL\r\n")
+    shutil.copyfile(SAMPLE_EXTRACT, os.path.join(host.root, "filter", "EXTRACT.BAT"))
+    host.start()
+    check(results, "xfbbd runs without the right to set the clock", host.cannot_set_clock())
+    cases = [  # recipient, title, body, status, carries 7PLUS
+        ("N0ACC", "part 17 of 18", "bulletin_part_line21.mes", "N", True),
+        ("N0ACC", "plain bulletin", "bulletin_no_marker.mes", "N", False),
+        ("N0KIL", "error report", "personal_err_report.mes", "K", True),
+        ("N0ACC", "near misses", "bulletin_near_miss.mes", "N", False),
+    ]
+    bodies = {}
+    user = Session(host.port, "N1USR", transcript)
+    for to, title, name, _, _ in cases:
+        bodies[title] = message_body(name)
+        user.message(to, title, bodies[title])
+    user.bye()
+    end = time.monotonic() + left(5)
+    while True:
+        stored = host.messages()
+        if len(stored) >= len(cases) or time.monotonic() >= end:
+            break
+        time.sleep(0.2)
+    for to, title, _, status, _ in cases:
+        check(results, f"message {title} ({to}) is filed with status {status}", stored.get(title) == status, stored)
+
+    store = os.path.join(host.root, "filter", "7PLUS")
+    copies = sorted(n for n in os.listdir(store) if n != "EXTRACT.LOG") if os.path.isdir(store) else []
+    kept = []
+    for n in copies:
+        with open(os.path.join(store, n), "rb") as f:
+            kept.append(f.read())
+    with_parts = [title for _, title, _, _, part in cases if part]
+    check(results, "EXTRACT.BAT ran once per message with 7PLUS data, and kept a copy of each",
+          len(copies) == len(with_parts), copies)
+    for title in with_parts:
+        sent = ("\r\n".join(bodies[title]) + "\r\n").encode("latin-1")
+        check(results, f"a copy holds the message {title} byte for byte, its 7PLUS lines included",
+              sent in kept, [k[:200] for k in kept])
+    log_path = os.path.join(store, "EXTRACT.LOG")
+    with open(log_path if os.path.exists(log_path) else os.devnull, "rb") as f:
+        log = f.read().splitlines()
+    check(results, "EXTRACT.LOG names each copy once", sorted(l.split()[-1].decode() for l in log) == copies, log)
+    check(results, "the copies are for the owner and the group only",
+          all(os.stat(os.path.join(store, n)).st_mode & 0o777 == 0o640 for n in copies),
+          [oct(os.stat(os.path.join(store, n)).st_mode) for n in copies])
+
+
 def stopped_by_signal(signum, _frame):
     raise Failed(f"stopped by signal {signum}")   # so that xfbbd is stopped on the way out
 
@@ -486,16 +624,18 @@ def main():
     args = sys.argv[1:]
     skip_unbuilt = "--skip-unbuilt" in args
     args = [a for a in args if a != "--skip-unbuilt"]
-    if len(args) != 2 or args[0] not in ("msggate", "talix", "daystamp", "desclink"):
+    wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "desclink": 2}
+    if not args or wanted.get(args[0]) != len(args):
         print(__doc__)
         return 2
-    case, program = args
+    case, program, extra = args[0], args[1], [os.path.abspath(a) for a in args[2:]]
     if not os.access(XFBBD, os.X_OK):
         print(f"skipped: {XFBBD} is not installed (apt-get install fbb)")
         return SKIP
-    if not os.access(program, os.X_OK):
-        print(f"{'skipped' if skip_unbuilt else 'failed'}: {program} is not built")
-        return SKIP if skip_unbuilt else 1
+    for built in [program] + extra:
+        if not os.access(built, os.X_OK):
+            print(f"{'skipped' if skip_unbuilt else 'failed'}: {built} is not built")
+            return SKIP if skip_unbuilt else 1
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, stopped_by_signal)
 
@@ -503,8 +643,10 @@ def main():
     try:
         host = Host()
         host.create_files()
-        {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case,
-         "desclink": desclink_case}[case](host, os.path.abspath(program), transcript, results)
+        cases = {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case,
+                 "dedezo": dedezo_case, "partgrab": partgrab_case,
+                 "desclink": desclink_case}
+        cases[case](host, os.path.abspath(program), transcript, results, *extra)
     except Failed as e:
         check(results, "dialogue with xfbbd", False, str(e))
     finally:
