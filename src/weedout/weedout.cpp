@@ -115,7 +115,8 @@ class RecordReader {
  public:
   enum class Got : std::uint8_t { Record, End, Fault };
 
-  RecordReader(File& file, std::span<std::byte> buffer) : file_(file), buffer_(buffer) {
+  RecordReader(File& file, std::span<std::byte> buffer, std::size_t record_size)
+      : file_(file), buffer_(buffer), record_size_(record_size) {
     auto size = file_.size();
     if (size) length_ = *size;
     else sound_ = false;
@@ -125,10 +126,10 @@ class RecordReader {
     if (at_ < have_) return Got::Record;
     if (position_ == length_ && position_ > 0) return Got::End;
     // An empty list, or an incomplete last record, fails at its read.
-    if (!sound_ || length_ - position_ < record_size) return Got::Fault;
+    if (!sound_ || length_ - position_ < record_size_) return Got::Fault;
     at_ = have_ = 0;
-    std::uint64_t whole = (length_ - position_) / record_size * record_size;
-    std::size_t want = single_ ? record_size : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
+    std::uint64_t whole = (length_ - position_) / record_size_ * record_size_;
+    std::size_t want = single_ ? record_size_ : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
     auto got = file_.read(buffer_.first(want));
     if (!got || *got < want) {
       if (single_ || failed(file_.seek(position_))) return Got::Fault;
@@ -141,14 +142,15 @@ class RecordReader {
   }
   // The record that next() has just found; moves on past it.
   Record take() {
-    Record user(buffer_.subspan(at_).first<record_size>());
-    at_ += record_size;
+    Record user(buffer_.subspan(at_, record_size_));
+    at_ += record_size_;
     return user;
   }
 
  private:
   File& file_;
   std::span<std::byte> buffer_;
+  std::size_t record_size_;
   std::uint64_t length_ = 0;
   std::uint64_t position_ = 0;  // of the first byte not yet in the buffer
   std::size_t have_ = 0;
@@ -175,8 +177,10 @@ struct Work {
   std::unique_ptr<std::byte[]> slot_block;
   std::size_t read_bytes = 0;
   std::size_t write_records = 0;
+  std::size_t record_size = 0;
 
-  bool take(common::Memory& memory, const Buffers& want, std::uint64_t list_bytes) {
+  bool take(common::Memory& memory, const Buffers& want, std::uint64_t list_bytes, std::size_t size) {
+    record_size = size;
     read_bytes = std::max<std::size_t>(want.read_records, 1) * record_size;
     std::uint64_t records = std::max<std::uint64_t>(list_bytes / record_size, 1);
     write_records = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(want.write_records, 1), records));
@@ -195,6 +199,7 @@ struct Work {
 // pass; true when none occurred.
 bool write_out(Report& report, const UserList& list, File& source, File& target, const Work& work,
                std::uint64_t& count) {
+  const std::size_t record_size = work.record_size;
   std::byte* out = work.write_block.get();
   Slot* slots = work.slots();
   std::span<std::byte> window = work.read_span();
@@ -288,6 +293,8 @@ std::string progress_mark(std::uint64_t n) {
 int run(common::Platform& os, const common::CommandTail& tail) { return run_with(os, tail, Buffers{}); }
 
 int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers) {
+  const Layout& layout = dos_layout;
+  const std::size_t record_size = layout.record_size;
   Report report(os.console);
   for (auto text : texts::title) report.line(text);
   report.line();
@@ -320,7 +327,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
 
   Work work;
   auto list_bytes = (*source)->size();
-  if (!work.take(os.memory, buffers, list_bytes ? *list_bytes : 0)) {
+  if (!work.take(os.memory, buffers, list_bytes ? *list_bytes : 0, record_size)) {
     report.line(texts::failed);
     report.line(texts::error9);
     return to_int(Exit::NoMemory);
@@ -331,7 +338,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
   Counts counts;
   std::uint64_t records = 0;
-  RecordReader reader(**source, work.read_span());
+  RecordReader reader(**source, work.read_span(), record_size);
   for (;;) {
     auto got = reader.next();
     if (got == RecordReader::Got::End) break;
@@ -343,7 +350,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     }
     Record user = reader.take();
     ++records;
-    switch (kind_of(user, valid_from)) {
+    switch (kind_of(user, layout, valid_from)) {
       case Kind::Dead: ++counts.erased; break;
       case Kind::Outdated: ++counts.purged; break;
       case Kind::Active:

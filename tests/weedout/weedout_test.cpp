@@ -120,7 +120,7 @@ TEST(WeedoutRecord, ValidFrom) {
 
 TEST(WeedoutRecord, KindAndKeyOrder) {
   auto kind = [](const std::string& r, std::uint32_t from) {
-    return weedout::kind_of(weedout::Record(reinterpret_cast<const std::byte*>(r.data()), 360), from);
+    return weedout::kind_of(weedout::Record(reinterpret_cast<const std::byte*>(r.data()), 360), weedout::dos_layout, from);
   };
   using weedout::Kind;
   std::string dead = record("", cut_off);
