@@ -46,6 +46,8 @@ struct Bbs {
   e2e::Run how(std::vector<std::string> args, std::string date = "1993-06-15 12:00:00") const {
     e2e::Run r{std::move(args), c / "FBB"};
     r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
+    r.env["FBBCONF"] = (c / "no-fbb.conf").string();  // never this machine's FBB
+    r.env["WEEDOUT_LAYOUT"] = "";
     e2e::fake_time(r, date);
     return r;
   }
@@ -145,7 +147,8 @@ TEST(WeedoutE2e, Errors) {
       {"no list", [](Bbs& b) { fs::remove(b.c / "FBB/SYSTEM/inf.sys"); }, "1993-06-15 12:00:00", 2,
        "FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
       {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, "1993-06-15 12:00:00", 3,
-       "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+       "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+       "Its length of 361 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
       {"INF.$$$ a directory", [](Bbs& b) { fs::create_directory(b.c / "FBB/SYSTEM/INF.$$$"); }, "1993-06-15 12:00:00", 4,
        "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
       {"a full disk", [](Bbs& b) { fs::create_symlink("/dev/full", b.c / "FBB/SYSTEM/inf.$$$"); }, "1993-06-15 12:00:00", 5,

@@ -251,6 +251,8 @@ TEST(Weedout, RandomListsGiveThePlainInsertionsOrder) {
     for (auto at : plain::insertion_order(keys)) want += kept[at];
     Bbs bbs;
     bbs.list(list);
+    // Made-up short calls are no FBB's: a length that fits both layouts needs the layout stated.
+    bbs.os.environment.vars["WEEDOUT_LAYOUT"] = "360";
     // Small buffers: many reads and writes per pass.
     int code = bbs.run("13", {.read_records = 7, .write_records = 1 + seed % 50});
     if (n == 0) {
@@ -401,10 +403,12 @@ TEST(Weedout, ErrorsBeforeTheListChanges) {
        "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
       {"empty INF.SYS", [](Bbs& b) { b.list(""); }, 3,
        "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
-       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+       "The list is empty: it holds no user records.\r\n"},
       {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, 3,
        "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
-       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+       "Its length of 361 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
       {"INF.$$$ cannot be created", [](Bbs& b) { b.os.files.fail_create("C:\\FBB\\SYSTEM\\INF.$$$", DosError::AccessDenied); },
        4, ""},
   };
