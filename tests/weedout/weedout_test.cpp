@@ -719,6 +719,18 @@ TEST(WeedoutLayout, ListsThatFitBothLayouts) {
       EXPECT_TRUE(bbs.file("INF.SYS").empty());
     }
   }
+
+  // A read fault while the records are looked at: ERROR 3, nothing changed.
+  Bbs bbs;
+  std::string kept;
+  const std::string list = fbb_list(wide, 18, kept);
+  bbs.list(list);
+  bbs.os.files.fail_read("C:\\FBB\\SYSTEM\\INF.SYS", DosError::DiskRead, 1000);
+  EXPECT_EQ(bbs.run("13"), 3);
+  EXPECT_TRUE(bbs.report().ends_with(opening + "FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"))
+      << bbs.report();
+  EXPECT_TRUE(bbs.file("INF.SYS") == list);
+  EXPECT_FALSE(bbs.has("INF.$$$"));
 }
 
 TEST(WeedoutLayout, AnIncompleteRecordIsNamedAsTheCause) {
