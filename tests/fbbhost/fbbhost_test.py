@@ -7,6 +7,7 @@
     fbbhost_test.py dedezo PROGRAM                     dedezo's saying in the Dutch users' login text
     fbbhost_test.py partgrab PROGRAM MSGGATE           partgrab and msggate together as m_filter
     fbbhost_test.py desclink PROGRAM                   desclink's labels in FBBDOS's LIST and YAPP's YI
+    fbbhost_test.py weedout PROGRAM                    weedout over xfbbd's user list, stopped
 
 Builds a private FBB tree in a temporary directory from the installed package,
 starts xfbbd headless on a free TCP port of 127.0.0.1, talks to it as a new
@@ -614,6 +615,104 @@ def partgrab_case(host, program, transcript, results, msggate):
     check(results, "the copies are for the owner and the group only",
           all(os.stat(os.path.join(store, n)).st_mode & 0o777 == 0o640 for n in copies),
           [oct(os.stat(os.path.join(store, n)).st_mode) for n in copies])
+MAINTENANCE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                  "examples", "fbb", "maintenance", "30_weedout")
+INF_RECORD = 380                          # the 64-bit build's user record
+FIRST_CONTACT = b"This is your first contact with this BBS."
+
+
+def users(path):
+    """Call sign -> record of every user in an inf.sys of the 64-bit build."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return {data[at:at + 7].split(b"\0")[0].decode("latin-1"): data[at:at + INF_RECORD]
+            for at in range(0, len(data) - INF_RECORD + 1, INF_RECORD) if data[at]}
+
+
+def with_call(record, call, last=None):
+    """The record with another call sign (and last connection, bytes 88..95)."""
+    r = bytearray(record)
+    r[0:7] = call.encode().ljust(7, b"\0")
+    if last is not None:
+        r[88:96] = struct.pack("<q", last)
+    return bytes(r)
+
+
+def weedout_case(host, program, transcript, results):
+    """weedout through the maintenance script over the inf.sys that xfbbd wrote: a
+    list of 18 users, 6840 bytes, which fits both layouts and is read by its content;
+    afterwards xfbbd knows the kept users and greets the purged one as new."""
+    inf = os.path.join(host.var, "inf.sys")
+    env = dict(host.env, WEEDOUT=program, WEEDOUT_WEEKS="13", PATH=os.environ.get("PATH", "") + ":/usr/sbin")
+    env.pop("WEEDOUT_LAYOUT", None)
+
+    def maintenance(**extra):
+        return subprocess.run([MAINTENANCE_SCRIPT], env=dict(env, **extra), cwd=host.root, capture_output=True,
+                              timeout=left(30))
+
+    host.start()
+    for call, name in (("N1KEEP", "Jan"), ("N1GONE", "Piet")):
+        user = Session(host.port, call, transcript)
+        user.command(f"N {name}")
+        user.bye()
+    end = time.monotonic() + left(10)
+    while time.monotonic() < end and not {"N1KEEP", "N1GONE"} <= users(inf).keys():
+        time.sleep(0.2)
+    running = maintenance()
+    check(results, "the script leaves the list alone while xfbbd runs on it",
+          running.returncode == 20 and not os.path.exists(os.path.join(host.var, "inf.old")), running)
+    stop(host.daemon)
+    host.daemon = None
+
+    written = users(inf)
+    check(results, "xfbbd wrote both users in 380-byte records", {"N1KEEP", "N1GONE"} <= written.keys(), written.keys())
+    now = int(time.time())
+    keep = bytearray(written["N1KEEP"])
+    keep[358:371] = b"geheim".ljust(13, b"\0")        # a password, which must come through
+    keep = bytes(keep)
+    gone = with_call(written["N1GONE"], "N1GONE", now - 20 * 7 * 86400)
+    clones = [with_call(keep, f"N2X{chr(64 + i)}", now - 86400 * i) for i in range(1, 17)]
+    listed = [gone, keep] + clones[::-1]
+    assert len(b"".join(listed)) == 6840
+
+    # One record that neither layout allows (a connection in 1970): refused, nothing changed.
+    spoiled = b"".join(listed[:-1] + [with_call(listed[-1], "N2XA", 5)])
+    host.write("var/inf.sys", spoiled)
+    refused = maintenance()
+    check(results, "a list whose records tell neither layout is refused with ERROR 10, nothing changed",
+          refused.returncode == 10 and b"ERROR 10: Can't tell the record layout of " in refused.stdout
+          and open(inf, "rb").read() == spoiled
+          and not any(os.path.exists(os.path.join(host.var, f)) for f in ("inf.old", "inf.$$$")),
+          refused.stdout[-600:])
+
+    original = b"".join(listed)
+    host.write("var/inf.sys", original)
+    run = maintenance()
+    check(results, "the maintenance script runs weedout over FBB's data directory",
+          run.returncode == 0 and b"       17 active user records found.\r\n" in run.stdout
+          and b"        1 outdated user records purged.\r\n" in run.stdout, run.stdout[-900:] + run.stderr)
+    kept = users(inf)
+    check(results, "the new inf.sys holds the kept users sorted, whole, and not the purged one",
+          list(kept) == sorted(kept) and "N1GONE" not in kept and kept.get("N1KEEP") == keep
+          and open(os.path.join(host.var, "inf.old"), "rb").read() == original, list(kept))
+
+    host.start()
+    known = Session(host.port, "N1KEEP", transcript)
+    known.bye()
+    clone = Session(host.port, "N2XG", transcript)
+    clone.bye()
+    purged = Session(host.port, "N1GONE", transcript)
+    purged.bye()
+    check(results, "a kept user is greeted as a known user, by name",
+          b"Hello Jan" in known.banner and FIRST_CONTACT not in known.banner, known.banner)
+    check(results, "a kept user read from the middle of the list is known too",
+          b"Hello Jan" in clone.banner and FIRST_CONTACT not in clone.banner, clone.banner)
+    check(results, "the purged user is a first contact", FIRST_CONTACT in purged.banner, purged.banner)
+    stop(host.daemon)
+    host.daemon = None
+    after = users(inf).get("N1KEEP", b"")
+    check(results, "xfbbd kept the user's flags and password",
+          after[104:106] == keep[104:106] and after[358:371] == keep[358:371], after[100:110] + after[358:371])
 
 
 def stopped_by_signal(signum, _frame):
@@ -624,7 +723,8 @@ def main():
     args = sys.argv[1:]
     skip_unbuilt = "--skip-unbuilt" in args
     args = [a for a in args if a != "--skip-unbuilt"]
-    wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "desclink": 2}
+    wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "desclink": 2,
+              "weedout": 2}
     if not args or wanted.get(args[0]) != len(args):
         print(__doc__)
         return 2
@@ -645,7 +745,7 @@ def main():
         host.create_files()
         cases = {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case,
                  "dedezo": dedezo_case, "partgrab": partgrab_case,
-                 "desclink": desclink_case}
+                 "desclink": desclink_case, "weedout": weedout_case}
         cases[case](host, os.path.abspath(program), transcript, results, *extra)
     except Failed as e:
         check(results, "dialogue with xfbbd", False, str(e))
