@@ -6,6 +6,7 @@ set -u
 dir=$1
 shift
 status=0
+command -v groff >/dev/null 2>&1 || { echo "groff missing: manual pages not checked"; exit 77; }
 fail() { printf '%s\n' "$*" >&2; status=1; }
 for program in "$@"; do
   page=$dir/$program.1
