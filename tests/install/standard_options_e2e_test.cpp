@@ -115,4 +115,35 @@ TEST(Hints, AnUnmappedDriveNamesItsVariableOnStandardErrorOnly) {
   EXPECT_EQ(r.err.find("SYSOPKIT_DRIVE_D"), std::string::npos) << r.err;
 }
 
+TEST(Hints, WeedoutsError1NamesTheInitSrvAndTheFbbConfigurationItTried) {
+  e2e::TempDir dir;
+  e2e::Run how({"13"}, dir.path());
+  const std::string where = fs::canonical(dir.path()).string();
+  struct Case {
+    const char* fbbconf;
+    std::string tried;
+  };
+  const Case cases[] = {
+      {"/nowhere/fbb.conf", "/nowhere/fbb.conf (FBBCONF)"},
+      {"", "\"\" (FBBCONF is set but empty)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tried);
+    how.env["FBBCONF"] = c.fbbconf;
+    auto r = e2e::run(e2e::program("weedout"), how);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "weedout: ERROR 1: no INIT.SRV in " + where + ", and no FBB configuration could be read at " +
+                         c.tried + "; run weedout where INIT.SRV is, or set FBBCONF to FBB's fbb.conf\n");
+    EXPECT_TRUE(r.out.ends_with("ERROR 1: Configuration file missing.\r\n")) << r.out;
+  }
+
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
+  dir.write("INIT.SRV", "1\r\n");
+  fs::permissions(dir / "INIT.SRV", fs::perms::none);
+  how.prefix = e2e::as_unprivileged_reader();
+  auto r = e2e::run(e2e::program("weedout"), how);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "weedout: ERROR 1: INIT.SRV in " + where + " cannot be opened (DOS error 5)\n");
+}
+
 }  // namespace

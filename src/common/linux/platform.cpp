@@ -423,6 +423,10 @@ class RealEnvironment final : public Environment {
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
   }
+  std::string current_directory() override {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+  }
 };
 
 // COMMAND.COM's "/C NAME ARGUMENT": NAME.BAT from the current directory (any
