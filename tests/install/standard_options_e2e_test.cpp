@@ -50,7 +50,7 @@ struct Bbs {
   }
   e2e::Outcome run(const char* program, std::string option) const {
     e2e::Run how({std::move(option)}, c / "FBB/SYSTEM");
-    how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}};
+    how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}, {"FBBCONF", (c / "fbb.conf").string()}};
     how.input = "--help.P01\nSP ALL\ntitle\n";
     return e2e::run((c / "FBB/SYSTEM" / program).string(), how);
   }
@@ -97,7 +97,8 @@ TEST(StandardOptions, AnAnswerThatCannotBeWrittenIsAFailure) {
 TEST(Hints, AnUnmappedDriveNamesItsVariableOnStandardErrorOnly) {
   e2e::TempDir dir;
   e2e::Run how({}, dir.path());
-  how.env = {{"SYSOPKIT_DRIVE_C", ""}};
+  // No FBB to fall back on either, whatever this machine has installed.
+  how.env = {{"SYSOPKIT_DRIVE_C", ""}, {"FBBCONF", (dir / "no-fbb.conf").string()}};
   auto r = e2e::run(e2e::program("dedezo"), how);
   EXPECT_EQ(r.err,
             "dedezo: drive C: is not mapped; set SYSOPKIT_DRIVE_C to the directory that stands for it\n");
