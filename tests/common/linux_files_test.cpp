@@ -244,6 +244,10 @@ TEST_F(LinuxFiles, AReplaceNeverTakesALinkAsTheNewFile) {
   ASSERT_EQ(::stat((dir_ / "victim").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(dir_.read("list.sys"), "users");
+  // Nor where there is nothing yet to replace.
+  EXPECT_EQ(files().replace("LIST.$$$", "NEW.SYS"), DosError::AccessDenied);
+  EXPECT_FALSE(dir_.exists("new.sys"));
+  EXPECT_FALSE(dir_.exists("NEW.SYS"));
 }
 
 // Opening never waits: a FIFO or a socket is a file that cannot be opened,
