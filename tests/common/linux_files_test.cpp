@@ -113,6 +113,8 @@ TEST_F(LinuxFiles, CaseLookupOfNamesWithoutLettersOrWithManyOfThem) {
   dir_.write("d/msggate.cfg", "");
   dir_.write("d/msgGate.cfg", "");
   dir_.write("d/Msggate.cfg", "");
+  const std::string many(30, 'q');
+  dir_.write("d/" + many, "");
   using common::linux_host::resolve;
   using common::linux_host::Purpose;
   EXPECT_EQ(resolve("d/12.3", Purpose::Existing).value(), "d/12.3");
@@ -122,6 +124,8 @@ TEST_F(LinuxFiles, CaseLookupOfNamesWithoutLettersOrWithManyOfThem) {
   EXPECT_EQ(resolve("d/msggate.cfg", Purpose::Existing).value(), "d/msggate.cfg");
   EXPECT_EQ(resolve("d/f7.msg", Purpose::Existing).value(), "d/F7.MSG");
   EXPECT_EQ(resolve("d/f7.msh", Purpose::Existing).error(), DosError::FileNotFound);
+  EXPECT_EQ(resolve("d/" + std::string(30, 'Q'), Purpose::Existing).value(), "d/" + many);
+  EXPECT_EQ(resolve("d/" + std::string(300, 'Q'), Purpose::Existing).error(), DosError::FileNotFound);
 }
 
 TEST_F(LinuxFiles, ErrorNumbers) {

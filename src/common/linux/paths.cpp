@@ -94,17 +94,14 @@ Spellings find_spelling(int dir_fd, std::string_view want) {
   for (std::size_t i = 0; i < want.size(); ++i)
     if (upper(want[i]) != lower(want[i])) letters.push_back(i);
   std::string name = upper(want);
-  auto ask = [&](std::uint64_t count) -> int {
-    for (std::size_t j = 0; j < letters.size(); ++j) {
-      char& c = name[letters[j]];
-      c = (count >> (letters.size() - 1 - j) & 1) != 0 ? lower(c) : upper(c);
-    }
+  auto ask = [&]() -> int {
     struct stat st;
     if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
     return errno == ENOENT ? 0 : -1;
   };
-  int upper_case = ask(0);
-  if (upper_case != 0) return {upper_case > 0, upper_case > 0 ? std::optional<std::string>(name) : std::nullopt};
+  int upper_case = ask();
+  if (upper_case > 0) return {true, name};
+  if (upper_case < 0) return {};
   // A directory's size grows by some tens of bytes an entry on the usual file
   // systems; a lookup by name costs a few entries' worth of listing.
   constexpr std::uint64_t size_per_spelling = 32 * 4;
@@ -113,7 +110,11 @@ Spellings find_spelling(int dir_fd, std::string_view want) {
   const std::uint64_t spellings = std::uint64_t{1} << letters.size();
   if (spellings * size_per_spelling > static_cast<std::uint64_t>(dir_st.st_size)) return {};
   for (std::uint64_t count = 1; count < spellings; ++count) {
-    int found = ask(count);
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      char& c = name[letters[j]];
+      c = (count >> (letters.size() - 1 - j) & 1) != 0 ? lower(c) : upper(c);
+    }
+    int found = ask();
     if (found < 0) return {};
     if (found > 0) return {true, name};
   }
