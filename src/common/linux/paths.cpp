@@ -105,6 +105,7 @@ Spellings find_spelling(int dir_fd, std::string_view want) {
   // A directory's size grows by some tens of bytes an entry on the usual file
   // systems; a lookup by name costs a few entries' worth of listing.
   constexpr std::uint64_t size_per_spelling = 32 * 4;
+  // Past twenty letters no directory is big enough to make the count pay.
   struct stat dir_st;
   if (letters.size() > 20 || ::fstat(dir_fd, &dir_st) != 0) return {};
   const std::uint64_t spellings = std::uint64_t{1} << letters.size();
@@ -124,6 +125,9 @@ Spellings find_spelling(int dir_fd, std::string_view want) {
 // The entry of `dir` that `want` names: exact, else the first case-insensitive match.
 std::optional<std::string> find_entry(const std::string& dir, std::string_view want, DosError& error) {
   if (want == "." || want == ".." || exists(join(dir, want))) return std::string(want);
+  // Opened before any spelling is asked for, so a directory that cannot be
+  // listed gives what it gave before (nothing, or error 4) even where a
+  // lookup by name would have got through.
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) {
     error = listing_error(errno);
