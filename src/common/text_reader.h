@@ -46,7 +46,7 @@ class TextReader {
       pos_ = hit + 1;
       if (buffer_[hit] == '\r' && buffer_[pos_] == '\n') {
         ++pos_;
-        // That LF is the next end to be found, once its block is searched.
+        // Where the LF's block has been searched, its bit is the lowest left.
         if (pos_ <= block_) ends_ &= ends_ - 1;
       }
       return error_;

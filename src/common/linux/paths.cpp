@@ -105,7 +105,8 @@ Spellings find_spelling(int dir_fd, std::string_view want) {
   // A directory's size grows by some tens of bytes an entry on the usual file
   // systems; a lookup by name costs a few entries' worth of listing.
   constexpr std::uint64_t size_per_spelling = 32 * 4;
-  // Past twenty letters no directory is big enough to make the count pay.
+  // Past twenty letters only a directory of millions of entries would make the
+  // count pay.
   struct stat dir_st;
   if (letters.size() > 20 || ::fstat(dir_fd, &dir_st) != 0) return {};
   const std::uint64_t spellings = std::uint64_t{1} << letters.size();
