@@ -97,11 +97,8 @@ void hint_no_config(common::Platform& os, DosError error) {
                  std::to_string(common::to_int(error)) + ")");
     return;
   }
-  auto chosen = os.environment.get("FBBCONF");
-  std::string tried = !chosen          ? std::string(host::default_fbb_conf)
-                      : chosen->empty() ? std::string("\"\" (FBBCONF is set but empty)")
-                                        : *chosen + " (FBBCONF)";
-  common::hint("ERROR 1: no INIT.SRV in " + where + ", and no FBB configuration could be read at " + tried +
+  common::hint("ERROR 1: no INIT.SRV in " + where + ", and no FBB configuration could be read at " +
+               host::fbb_conf_tried(os.environment) +
                "; run weedout where INIT.SRV is, or set FBBCONF to FBB's fbb.conf");
 }
 
