@@ -593,6 +593,18 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
   wide_a.replace(5 * 380, 380, fbb_user(wide, "ON4ABC", cut_off, 65));
   std::string fixtures;
   for (int i = 0; i < 19; ++i) fixtures += record(numbered(i), cut_off);
+  // Users as FBB registers them, the third one by one of the two names it takes
+  // for call signs that have no digit.
+  auto with_fbb_name = [](const weedout_expected::FbbLayout& l, std::string_view name, bool entered) {
+    std::string list;
+    for (std::size_t i = 0; i < 6840 / l.size; ++i) {
+      std::string call = i == 2 ? std::string(name) : "PA3A" + std::string(1, static_cast<char>('A' + i));
+      std::string r = fbb_user(l, call, cut_off + i, entered ? 0 : 7 + i, entered ? "" : "Jan");
+      if (entered) r.replace(l.password, 6, 6, '\0');
+      list += r;
+    }
+    return list;
+  };
   std::string random(6840, '\0');
   std::mt19937 rng(1);
   for (auto& c : random) c = static_cast<char>(rng());
@@ -604,8 +616,14 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
       {"19 made-up DOS records", fixtures},
       {"all erased", std::string(6840, '\0')},
       {"noise", random},
+      {"19 DOS users, one of them WP", with_fbb_name(dos, "WP", false)},
+      {"18 wide users, one of them SYSOP", with_fbb_name(wide, "SYSOP", false)},
+      // Entered by the sysop, never connected, no name or password: read in the DOS
+      // framing every record but the first starts on a 0 and looks erased.
+      {"18 wide users never connected, one of them SYSOP", with_fbb_name(wide, "SYSOP", true)},
   };
-  const Fit want[] = {Fit::Dos, Fit::Dos, Fit::Wide, Fit::Wide, Fit::Dos, Fit::Either, Fit::Neither};
+  const Fit want[] = {Fit::Dos, Fit::Dos, Fit::Wide, Fit::Wide, Fit::Dos, Fit::Either, Fit::Neither,
+                      Fit::Dos, Fit::Wide, Fit::Either};
   for (std::size_t i = 0; i < std::size(lists); ++i) {
     SCOPED_TRACE(lists[i].first);
     EXPECT_EQ(weedout::fit_by_content(bytes_of(lists[i].second)), want[i]);
@@ -627,6 +645,9 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
       {"never connected", dos_with("G4XYZ", 0), true},
       {"erased, whatever follows", dos_with("", 5, 1, 'x'), true},
       {"no digit", dos_with("GXYZ", cut_off), false},
+      {"SYSOP", dos_with("SYSOP", cut_off, 7, 15), true},
+      {"WP", dos_with("WP", cut_off), true},
+      {"SYSOP with more after its end", dos_with("SYSOPX", cut_off), false},
       {"lower case", dos_with("g4xyz", cut_off), false},
       {"too short", dos_with("G4", cut_off), false},
       {"seven characters, no end", dos_with("PA3ABCD", cut_off), false},
