@@ -605,6 +605,12 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
     }
     return list;
   };
+  auto telnet_ssid = [](const weedout_expected::FbbLayout& l) {
+    std::string kept;
+    std::string list = fbb_list(l, static_cast<int>(6840 / l.size), kept);
+    list[l.size + 7] = '\xFF';
+    return list;
+  };
   std::string random(6840, '\0');
   std::mt19937 rng(1);
   for (auto& c : random) c = static_cast<char>(rng());
@@ -621,9 +627,11 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
       // Entered by the sysop, never connected, no name or password: read in the DOS
       // framing every record but the first starts on a 0 and looks erased.
       {"18 wide users never connected, one of them SYSOP", with_fbb_name(wide, "SYSOP", true)},
+      {"18 wide users, one logged in as N1ABC-255", telnet_ssid(wide)},
+      {"19 DOS users, one logged in as N1ABC-255", telnet_ssid(dos)},
   };
   const Fit want[] = {Fit::Dos, Fit::Dos, Fit::Wide, Fit::Wide, Fit::Dos, Fit::Either, Fit::Neither,
-                      Fit::Dos, Fit::Wide, Fit::Either};
+                      Fit::Dos, Fit::Wide, Fit::Either, Fit::Wide, Fit::Dos};
   for (std::size_t i = 0; i < std::size(lists); ++i) {
     SCOPED_TRACE(lists[i].first);
     EXPECT_EQ(weedout::fit_by_content(bytes_of(lists[i].second)), want[i]);
@@ -651,7 +659,7 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
       {"lower case", dos_with("g4xyz", cut_off), false},
       {"too short", dos_with("G4", cut_off), false},
       {"seven characters, no end", dos_with("PA3ABCD", cut_off), false},
-      {"SSID 16", dos_with("G4XYZ", cut_off, 7, 16), false},
+      {"SSID 99, as a telnet user may log in", dos_with("G4XYZ", cut_off, 7, 99), true},
       {"connected before 1980", dos_with("G4XYZ", 315532799), false},
   };
   for (const auto& c : cases) {
