@@ -691,6 +691,27 @@ TEST(WeedoutLayout, WideListSortsPurgesAndRotates) {
   EXPECT_TRUE(bbs.file("INF.OLD") == list);
 }
 
+// A DOS list that ends in a piece of a record 20 bytes long for each whole
+// one has a length of 380-byte records: its records show what it is.
+TEST(WeedoutLayout, ADosListCutShortToAWideLengthIsRefused) {
+  for (int n : {1, 2, 17}) {
+    SCOPED_TRACE(std::to_string(n) + " DOS users");
+    std::string kept;
+    std::string list = fbb_list(dos, n, kept);
+    list += fbb_user(dos, "PA9END", cut_off).substr(0, 20 * n);
+    Bbs bbs;
+    bbs.list(list);
+    EXPECT_EQ(bbs.run("13"), 10);
+    auto out = bbs.report();
+    EXPECT_EQ(out.substr(out.find("Opening current user list: ")),
+              "Opening current user list: FAILED.\r\nERROR 10: Can't tell the record layout of C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+              "Its length fits 380-byte (64-bit FBB) records alone, but its records are 360-byte (DOS) ones, the last one "
+              "incomplete.\r\nSet WEEDOUT_LAYOUT=360 (DOS) or WEEDOUT_LAYOUT=380 (64-bit FBB). Nothing changed.\r\n");
+    EXPECT_TRUE(bbs.file("INF.SYS") == list);
+    EXPECT_EQ(bbs.os.files.names().size(), 2u);  // INIT.SRV and INF.SYS
+  }
+}
+
 TEST(WeedoutLayout, ListsThatFitBothLayouts) {
   for (int n : {19, 38}) {
     SCOPED_TRACE(std::to_string(n) + " DOS users");
