@@ -11,11 +11,11 @@ DosError Console::write_line(std::string_view bytes) {
   return write("\r\n");
 }
 
-int run_frame(const Program& program, Platform& platform, const CommandTail& tail, FinalFlush final_flush) {
+int run_frame(const Program& program, const Frame& frame, Platform& platform, const CommandTail& tail) {
   try {
     int code = program(platform, tail);
     // Output the program wrote but that never reached the console is a failure too.
-    if (failed(platform.console.flush()) && final_flush == FinalFlush::Checked)
+    if (failed(platform.console.flush()) && frame.final_flush == FinalFlush::Checked)
       throw RunError{DosError::DiskWrite, Place{0xFFFF, 0x0001}};
     return code;
   } catch (const RunError& e) {

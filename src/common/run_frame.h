@@ -34,18 +34,24 @@ inline void must(DosError error, Place place) {
   if (failed(error)) abort_run(error, place);
 }
 
+// A program's entry: every program has `int run(Platform&, const CommandTail&)`.
 using Program = std::function<int(Platform&, const CommandTail&)>;
 
 // Whether output that cannot be flushed at the end ends the run with error
 // 101, or goes unnoticed (for a program that tests none of its output).
 enum class FinalFlush : std::uint8_t { Checked, Unchecked };
 
+// What the frame must know of a program besides its entry. Each program
+// declares its own as `frame`, beside its run().
+struct Frame {
+  FinalFlush final_flush;
+};
+
 // Runs a program; a RunError becomes "Runtime error NNN at SSSS:OOOO." and
 // its number the exit code. The console is flushed at the end either way.
-int run_frame(const Program& program, Platform& platform, const CommandTail& tail,
-              FinalFlush final_flush = FinalFlush::Checked);
+int run_frame(const Program& program, const Frame& frame, Platform& platform, const CommandTail& tail);
 
 // The real platform around run_frame; defined in common/linux.
-int run_main(const Program& program, int argc, char** argv, FinalFlush final_flush = FinalFlush::Checked);
+int run_main(const Program& program, const Frame& frame, int argc, char** argv);
 
 }  // namespace common

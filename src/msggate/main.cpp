@@ -2,4 +2,4 @@
 #include "common/run_frame.h"
 #include "msggate/msggate.h"
 
-int main(int argc, char** argv) { return common::run_main(msggate::run, argc, argv); }
+int main(int argc, char** argv) { return common::run_main(msggate::run, msggate::frame, argc, argv); }

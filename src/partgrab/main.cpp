@@ -2,8 +2,4 @@
 #include "common/run_frame.h"
 #include "partgrab/partgrab.h"
 
-// PARTGRAB tests none of its output: a help text that cannot be written
-// still leaves with exit code 0.
-int main(int argc, char** argv) {
-  return common::run_main(partgrab::run, argc, argv, common::FinalFlush::Unchecked);
-}
+int main(int argc, char** argv) { return common::run_main(partgrab::run, partgrab::frame, argc, argv); }

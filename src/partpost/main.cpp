@@ -2,4 +2,4 @@
 #include "common/run_frame.h"
 #include "partpost/partpost.h"
 
-int main(int argc, char** argv) { return common::run_main(partpost::run, argc, argv); }
+int main(int argc, char** argv) { return common::run_main(partpost::run, partpost::frame, argc, argv); }

@@ -2,9 +2,4 @@
 #include "common/run_frame.h"
 #include "spreuk/spreuk.h"
 
-namespace {
-int dedezo_run(common::Platform& os, const common::CommandTail& tail) { return spreuk::run(os, tail); }
-}  // namespace
-
-// Console failures lead to the error screen inside the run; none is left to report after it.
-int main(int argc, char** argv) { return common::run_main(dedezo_run, argc, argv, common::FinalFlush::Unchecked); }
+int main(int argc, char** argv) { return common::run_main(spreuk::run, spreuk::frame, argc, argv); }

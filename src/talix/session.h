@@ -8,11 +8,9 @@
 #include "common/string.h"
 #include "common/words.h"
 #include "talix/host_params.h"
+#include "talix/talix.h"
 
 namespace talix {
-
-// How much of TALIX.TXT a search reads at a time.
-inline constexpr std::size_t default_scan_bytes = 32 * 1024;
 
 struct Session {
   Session(common::Platform& platform, const common::CommandTail& words) : os(platform), tail(words) {}
@@ -23,7 +21,7 @@ struct Session {
   common::String<255> cmd_text;
   char cmd_char = '\0';
   common::String<255> key;
-  std::size_t scan_bytes = default_scan_bytes;  // tests make it small
+  std::size_t scan_bytes = default_scan_bytes;
 
   std::string_view user_call() const { return param_call(params); }
   // Console writes that fail end the run with the report.

@@ -14,8 +14,6 @@ namespace talix {
 
 namespace {
 
-using Outcome = std::optional<host::Service>;
-
 // Both files are looked for on every run, the call list first; only the
 // first one missing is reported.
 bool check_files(const Session& s) {
@@ -103,11 +101,11 @@ common::String<255> cmd_text_of(const common::CommandTail& tail) {
   return text;
 }
 
-int run(common::Platform& os, const common::CommandTail& tail) { return run(os, tail, default_scan_bytes); }
+int run(common::Platform& os, const common::CommandTail& tail) { return run_with(os, tail, Buffers{}); }
 
-int run(common::Platform& os, const common::CommandTail& tail, std::size_t scan_bytes) {
+int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers) {
   Session s{os, tail};
-  s.scan_bytes = scan_bytes;
+  s.scan_bytes = buffers.scan_bytes;
   s.params = get_host_params(ParamForm::FourWords, tail);
   if (!check_files(s)) return host::to_int(host::Service::Leave);
   if (param_step(s.params) == 0) {

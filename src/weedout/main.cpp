@@ -2,4 +2,4 @@
 #include "common/run_frame.h"
 #include "weedout/weedout.h"
 
-int main(int argc, char** argv) { return common::run_main(weedout::run, argc, argv); }
+int main(int argc, char** argv) { return common::run_main(weedout::run, weedout::frame, argc, argv); }

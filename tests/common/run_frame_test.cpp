@@ -8,6 +8,8 @@ namespace {
 
 using common::DosError;
 
+constexpr common::Frame checked{common::FinalFlush::Checked};
+
 TEST(RunFrame, ReportsAFailureWithItsNumberAndPlace) {
   struct Case {
     DosError error;
@@ -27,7 +29,7 @@ TEST(RunFrame, ReportsAFailureWithItsNumberAndPlace) {
           common::must(c.error, c.place);
           return 0;
         },
-        "");
+        checked, "");
     EXPECT_EQ(code, common::to_int(c.error));
     EXPECT_EQ(os.console.out, std::string("before ") + c.report);
   }
@@ -39,7 +41,7 @@ TEST(RunFrame, AnUnwrittenConsoleIsAWriteError) {
   int code = os.run([](common::Platform& p, const common::CommandTail&) {
     (void)p.console.write("lost");
     return 0;
-  }, "");
+  }, checked, "");
   EXPECT_EQ(code, 101);
 }
 
@@ -49,7 +51,7 @@ TEST(RunFrame, MustPassesAValueThrough) {
   int code = os.run([](common::Platform& p, const common::CommandTail&) {
     auto f = common::must(p.files.open("a.txt", common::OpenMode::Read), {1, 1});
     return static_cast<int>(common::must(f->size(), {1, 2}));
-  }, "");
+  }, checked, "");
   EXPECT_EQ(code, 3);
 }
 

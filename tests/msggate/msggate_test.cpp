@@ -14,7 +14,7 @@ using msggate_expected::help_bytes;
 int verdict(std::string_view table, std::string_view words = "MSG.TXT B PA3ABC PE1XYZ 12") {
   fake::FakePlatform os;
   os.files.put("MSGGATE.CFG", table);
-  int code = os.run(msggate::run, words);
+  int code = os.run(msggate::run, msggate::frame, words);
   EXPECT_EQ(os.console.out, "") << "a verdict run writes nothing";
   return code;
 }
@@ -81,7 +81,7 @@ TEST(Msggate, FewerThanFourWordsShowTheHelp) {
   for (const char* words : {"", "MSG.TXT", "MSG.TXT B PA3ABC"}) {
     SCOPED_TRACE(words);
     fake::FakePlatform os;
-    EXPECT_EQ(os.run(msggate::run, words), 0);
+    EXPECT_EQ(os.run(msggate::run, msggate::frame, words), 0);
     EXPECT_EQ(os.console.out, help_bytes);
     EXPECT_TRUE(os.files.log.empty()) << "the table is not opened";
   }
@@ -113,7 +113,7 @@ TEST(Msggate, FileFailuresEndWithTheRunTimeErrorReport) {
     SCOPED_TRACE(c.name);
     fake::FakePlatform os;
     c.arrange(os.files);
-    EXPECT_EQ(os.run(msggate::run, "MSG.TXT B PA3ABC PE1XYZ"), c.code);
+    EXPECT_EQ(os.run(msggate::run, msggate::frame, "MSG.TXT B PA3ABC PE1XYZ"), c.code);
     EXPECT_EQ(os.console.out, c.report);
   }
 }
@@ -121,7 +121,7 @@ TEST(Msggate, FileFailuresEndWithTheRunTimeErrorReport) {
 TEST(Msggate, AFailedHelpWriteIsReported) {
   fake::FakePlatform os;
   os.console.fail_after(10);
-  EXPECT_EQ(os.run(msggate::run, ""), 101);
+  EXPECT_EQ(os.run(msggate::run, msggate::frame, ""), 101);
 }
 
 TEST(Msggate, AnyBytesInTheTableAndWords) {

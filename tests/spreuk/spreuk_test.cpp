@@ -21,10 +21,7 @@ const std::string temp_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.$$$";
 const std::string old_text = "Welkom\r\n$W regel twee\r\nregel drie\r\n\x1A";
 
 // As main() runs it: output left unflushed at the end is not checked again.
-int dedezo(fake::FakePlatform& os) {
-  return common::run_frame([](common::Platform& p, const common::CommandTail& t) { return spreuk::run(p, t); },
-                           os.platform, common::CommandTail(""), common::FinalFlush::Unchecked);
-}
+int dedezo(fake::FakePlatform& os) { return os.run(spreuk::run, spreuk::frame, ""); }
 
 TEST(Dedezo, TheHeadingAndTheTrimmedRecordAreTheWholeFile) {
   struct Case {

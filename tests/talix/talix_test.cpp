@@ -54,7 +54,7 @@ Reply talk(std::string_view words, const std::string& txt = list, const std::str
   fake::FakePlatform os;
   os.files.put("TALIX.TXT", txt);
   os.files.put("TALIX.CFG", help);
-  int code = os.run([](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t); }, words);
+  int code = os.run(talix::run, talix::frame, words);
   return {os.console.out, code};
 }
 
@@ -176,7 +176,7 @@ TEST(Frame, MissingFiles) {
       if (c.list) os.files.put("talix.txt", list);
       if (c.help) os.files.put("talix.cfg", cfg);
       if (c.fault) c.fault(os.files);
-      EXPECT_EQ(os.run([](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t); }, words), 0);
+      EXPECT_EQ(os.run(talix::run, talix::frame, words), 0);
       EXPECT_EQ(os.console.out, c.out);
     }
   }
@@ -447,8 +447,7 @@ TEST(Failures, RunTimeErrorReport) {
     if (!c.vanish) flaky.vanish_after = 1000;
     if (c.bad_close) flaky.bad_close_after = 2;
     common::Platform p{os.console, os.clock, flaky, os.environment, os.input, os.shell, os.memory};
-    int code = common::run_frame([](common::Platform& pl, const common::CommandTail& t) { return talix::run(pl, t); },
-                                 p, common::CommandTail(line(c.user)));
+    int code = common::run_frame(talix::run, talix::frame, p, common::CommandTail(line(c.user)));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(os.console.out, c.out);
   }
@@ -459,8 +458,7 @@ TEST(Failures, ConsoleWriteFailsMidEntry) {
   os.files.put("TALIX.TXT", list);
   os.files.put("TALIX.CFG", cfg);
   os.console.fail_after(abc_long.size() + 3);
-  int code = os.run([](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t); },
-                    line("C PA3ABC"));
+  int code = os.run(talix::run, talix::frame, line("C PA3ABC"));
   EXPECT_EQ(code, 101);
 }
 

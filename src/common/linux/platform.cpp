@@ -539,14 +539,14 @@ Platform& RealPlatform::platform() { return parts_->platform; }
 
 namespace common {
 
-int run_main(const Program& program, int argc, char** argv, FinalFlush final_flush) {
+int run_main(const Program& program, const Frame& frame, int argc, char** argv) {
   // The locale only matters for showing CP437 on a terminal; loading it costs
   // every filter run time that FBB waits for.
   if (::isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
   // A closed pipe is a write error (101), not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   linux_host::RealPlatform real;
-  return run_frame(program, real.platform(), CommandTail::from_argv(argc, argv), final_flush);
+  return run_frame(program, frame, real.platform(), CommandTail::from_argv(argc, argv));
 }
 
 }  // namespace common
