@@ -16,7 +16,7 @@ int run_frame(const Program& program, const Frame& frame, Platform& platform, co
     int code = program(platform, tail);
     // Output the program wrote but that never reached the console is a failure too.
     if (failed(platform.console.flush()) && frame.final_flush == FinalFlush::Checked)
-      throw RunError{DosError::DiskWrite, Place{0xFFFF, 0x0001}};
+      throw RunError{DosError::DiskWrite, Place{frame.segment, final_flush_offset}};
     return code;
   } catch (const RunError& e) {
     char report[48];

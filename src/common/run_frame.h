@@ -11,7 +11,7 @@
 namespace common {
 
 // Where a failure happened, shown as SSSS:OOOO: the first group names the
-// program's stage, the second the call site within it.
+// program (its frame's segment), the second the call site within it.
 struct Place {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
@@ -42,10 +42,15 @@ using Program = std::function<int(Platform&, const CommandTail&)>;
 enum class FinalFlush : std::uint8_t { Checked, Unchecked };
 
 // What the frame must know of a program besides its entry. Each program
-// declares its own as `frame`, beside its run().
+// declares its own as `frame`, beside its run(); docs/platform.md lists the
+// segments.
 struct Frame {
+  std::uint16_t segment;  // of every Place the program reports, and of the final flush
   FinalFlush final_flush;
 };
+
+// The offset of a failed final flush; a program's own call sites count from 1.
+inline constexpr std::uint16_t final_flush_offset = 0x0000;
 
 // Runs a program; a RunError becomes "Runtime error NNN at SSSS:OOOO." and
 // its number the exit code. The console is flushed at the end either way.

@@ -15,7 +15,7 @@ namespace daystamp {
 int run(common::Platform& os, const common::CommandTail& tail);
 // DAYSTAMP tests none of its output: text that cannot be written still
 // leaves with exit code 0.
-inline constexpr common::Frame frame{common::FinalFlush::Unchecked};
+inline constexpr common::Frame frame{.segment = 0x0008, .final_flush = common::FinalFlush::Unchecked};
 
 // The field texts cut from the date word, as typed.
 struct Fields {

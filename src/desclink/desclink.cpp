@@ -21,8 +21,8 @@ namespace {
 using common::DosError;
 using common::OpenMode;
 
-// Call sites for the run-time error report: segment 6 is DESCLINK.
-constexpr common::Place at_exists_close{0x0006, 0x0001};
+// Call sites for the run-time error report.
+constexpr common::Place at_exists_close{frame.segment, 0x0001};
 
 void put_text(LabelRec& record, std::size_t offset, std::size_t width, std::string_view text) {
   std::size_t n = std::min(text.size(), width);

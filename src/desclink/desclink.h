@@ -48,7 +48,7 @@ Options build_options();
 int run(common::Platform& os, const common::CommandTail& tail);
 // The display is the program's screen, not its product: a display that cannot
 // be written does not turn a run whose labels were written into a failure.
-inline constexpr common::Frame frame{common::FinalFlush::Unchecked};
+inline constexpr common::Frame frame{.segment = 0x0006, .final_flush = common::FinalFlush::Unchecked};
 // run() with other options: tests name their own installed directory.
 int run_with(common::Platform& os, const common::CommandTail& tail, const Options& options);
 

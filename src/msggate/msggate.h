@@ -18,6 +18,6 @@ Status status_of(char action);
 
 int run(common::Platform& os, const common::CommandTail& tail);
 // Output that cannot be flushed at the end is a write error, as any console write is.
-inline constexpr common::Frame frame{common::FinalFlush::Checked};
+inline constexpr common::Frame frame{.segment = 0x0003, .final_flush = common::FinalFlush::Checked};
 
 }  // namespace msggate

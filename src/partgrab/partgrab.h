@@ -21,6 +21,6 @@ bool has_marker(common::File& message);
 int run(common::Platform& os, const common::CommandTail& tail);
 // PARTGRAB tests none of its output: a help text that cannot be written
 // still leaves with exit code 0.
-inline constexpr common::Frame frame{common::FinalFlush::Unchecked};
+inline constexpr common::Frame frame{.segment = 0x0004, .final_flush = common::FinalFlush::Unchecked};
 
 }  // namespace partgrab

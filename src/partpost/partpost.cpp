@@ -19,10 +19,10 @@ namespace {
 using common::must;
 using common::Place;
 
-// Call sites for the run-time error report (console failures): segment 9 is PARTPOST.
-constexpr Place at_box{0x0009, 0x0001};
-constexpr Place at_prompt{0x0009, 0x0002};
-constexpr Place at_message{0x0009, 0x0003};
+// Call sites for the run-time error report (console failures).
+constexpr Place at_box{frame.segment, 0x0001};
+constexpr Place at_prompt{frame.segment, 0x0002};
+constexpr Place at_message{frame.segment, 0x0003};
 
 static_assert(texts::box_top.size() == texts::box_inside + 2);
 static_assert(texts::box_bottom.size() == texts::box_inside + 2);

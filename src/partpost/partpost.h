@@ -22,6 +22,6 @@ std::string restore_credit();
 // Takes no arguments; asks its questions on standard input.
 int run(common::Platform& os, const common::CommandTail& tail);
 // Output that cannot be flushed at the end is a write error, as any console write is.
-inline constexpr common::Frame frame{common::FinalFlush::Checked};
+inline constexpr common::Frame frame{.segment = 0x0009, .final_flush = common::FinalFlush::Checked};
 
 }  // namespace partpost

@@ -25,6 +25,6 @@ std::string output_line(const Record& record);
 // Exit code 0, after the saying and after the error screen alike.
 int run(common::Platform& os, const common::CommandTail& tail);
 // Console failures lead to the error screen inside the run; none is left to report after it.
-inline constexpr common::Frame frame{common::FinalFlush::Unchecked};
+inline constexpr common::Frame frame{.segment = 0x0007, .final_flush = common::FinalFlush::Unchecked};
 
 }  // namespace spreuk

@@ -19,7 +19,7 @@ struct Buffers {
 
 int run(common::Platform& os, const common::CommandTail& tail);
 // Output that cannot be flushed at the end is a write error, as any console write is.
-inline constexpr common::Frame frame{common::FinalFlush::Checked};
+inline constexpr common::Frame frame{.segment = 0x0005, .final_flush = common::FinalFlush::Checked};
 // run() with buffers of other sizes: tests make them small.
 int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers);
 

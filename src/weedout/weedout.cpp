@@ -28,9 +28,9 @@ using common::must;
 using common::Place;
 using texts::Exit;
 
-// Call sites for the run-time error report: segment 2 is WEEDOUT.
-constexpr Place at_console{0x0002, 0x0001};
-constexpr Place at_config{0x0002, 0x0002};
+// Call sites for the run-time error report.
+constexpr Place at_console{frame.segment, 0x0001};
+constexpr Place at_config{frame.segment, 0x0002};
 
 std::string right9(std::uint64_t n) {
   char text[24];

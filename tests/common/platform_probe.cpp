@@ -79,4 +79,4 @@ int probe(common::Platform& os, const common::CommandTail& tail) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return common::run_main(probe, {common::FinalFlush::Checked}, argc, argv); }
+int main(int argc, char** argv) { return common::run_main(probe, {.segment = 0x0001, .final_flush = common::FinalFlush::Checked}, argc, argv); }

@@ -95,19 +95,19 @@ TEST(Msggate, FileFailuresEndWithTheRunTimeErrorReport) {
     const char* report;
   };
   const Case cases[] = {
-      {"missing table", [](fake::FakeFiles&) {}, 2, "Runtime error 002 at 0001:0002.\r\n"},
+      {"missing table", [](fake::FakeFiles&) {}, 2, "Runtime error 002 at 0003:0002.\r\n"},
       {"path not found", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::PathNotFound); }, 3,
-       "Runtime error 003 at 0001:0002.\r\n"},
+       "Runtime error 003 at 0003:0002.\r\n"},
       {"too many open files", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::TooManyOpenFiles); },
-       4, "Runtime error 004 at 0001:0002.\r\n"},
+       4, "Runtime error 004 at 0003:0002.\r\n"},
       {"access denied", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::AccessDenied); }, 5,
-       "Runtime error 005 at 0001:0002.\r\n"},
+       "Runtime error 005 at 0003:0002.\r\n"},
       {"read error",
        [](fake::FakeFiles& fs) {
          fs.put("MSGGATE.CFG", "R PA3ABC\r\n");
          fs.fail_read("MSGGATE.CFG", DosError::DiskRead);
        },
-       100, "Runtime error 100 at 0001:0003.\r\n"},
+       100, "Runtime error 100 at 0003:0003.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -421,21 +421,21 @@ TEST(Failures, RunTimeErrorReport) {
     std::string out;
   };
   const Case cases[] = {
-      {"list vanished before the search", "C PA3ABC", nullptr, true, false, 2, "Runtime error 002 at 0002:0001.\r\n"},
-      {"list vanished before V", "V", nullptr, true, false, 2, "Runtime error 002 at 0003:0004.\r\n"},
-      {"help vanished", "?", nullptr, true, false, 2, "Runtime error 002 at 0003:0007.\r\n"},
+      {"list vanished before the search", "C PA3ABC", nullptr, true, false, 2, "Runtime error 002 at 0005:0005.\r\n"},
+      {"list vanished before V", "V", nullptr, true, false, 2, "Runtime error 002 at 0005:000D.\r\n"},
+      {"help vanished", "?", nullptr, true, false, 2, "Runtime error 002 at 0005:0010.\r\n"},
       {"list read error", "N jan",
        [](fake::FakeFiles& fs) { fs.fail_read("TALIX.TXT", DosError::DiskRead); }, false, false, 100,
-       "Runtime error 100 at 0002:0002.\r\n"},
+       "Runtime error 100 at 0005:0006.\r\n"},
       {"list read error at its end, after the matches", "C PA3ABC",
        [](fake::FakeFiles& fs) { fs.fail_read("TALIX.TXT", DosError::DiskRead, list.size()); }, false, false, 100,
-       abc_long + klm_long + "Runtime error 100 at 0002:0002.\r\n"},
+       abc_long + klm_long + "Runtime error 100 at 0005:0006.\r\n"},
       {"list close error", "C PA3ABC", nullptr, false, true, 103,
-       abc_long + klm_long + "Runtime error 103 at 0002:0003.\r\n"},
-      {"list close error after V", "V", nullptr, false, true, 103, "Runtime error 103 at 0003:0006.\r\n"},
-      {"help close error", "? c", nullptr, false, true, 103, "Hulp bij C\r\nRuntime error 103 at 0003:0009.\r\n"},
+       abc_long + klm_long + "Runtime error 103 at 0005:0007.\r\n"},
+      {"list close error after V", "V", nullptr, false, true, 103, "Runtime error 103 at 0005:000F.\r\n"},
+      {"help close error", "? c", nullptr, false, true, 103, "Hulp bij C\r\nRuntime error 103 at 0005:0012.\r\n"},
       {"help read error", "? c", [](fake::FakeFiles& fs) { fs.fail_read("TALIX.CFG", DosError::DiskRead, 5); },
-       false, false, 100, "Runtime error 100 at 0003:0008.\r\n"},
+       false, false, 100, "Runtime error 100 at 0005:0011.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
