@@ -128,7 +128,8 @@ std::optional<Exit> find_user_dir(common::Platform& os, Report& report, std::str
 // fault count.
 class RecordReader {
  public:
-  enum class Got : std::uint8_t { Record, End, Fault };
+  // ShortEnd: the list ends in an incomplete record.
+  enum class Got : std::uint8_t { Record, End, Fault, ShortEnd };
 
   RecordReader(File& file, std::span<std::byte> buffer, std::size_t record_size)
       : file_(file), buffer_(buffer), record_size_(record_size) {
@@ -142,10 +143,7 @@ class RecordReader {
     if (position_ == length_ && position_ > 0) return Got::End;
     // An empty list, or an incomplete last record, fails at its read.
     if (!sound_) return Got::Fault;
-    if (length_ - position_ < record_size_) {
-      short_end_ = true;
-      return Got::Fault;
-    }
+    if (length_ - position_ < record_size_) return Got::ShortEnd;
     at_ = have_ = 0;
     std::uint64_t whole = (length_ - position_) / record_size_ * record_size_;
     std::size_t want = single_ ? record_size_ : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
@@ -159,8 +157,6 @@ class RecordReader {
     position_ += want;
     return Got::Record;
   }
-  // Whether the fault was the end of the list in an incomplete record.
-  bool short_end() const { return short_end_; }
   // The record that next() has just found; moves on past it.
   Record take() {
     Record user(buffer_.subspan(at_, record_size_));
@@ -178,7 +174,6 @@ class RecordReader {
   std::size_t at_ = 0;
   bool sound_ = true;
   bool single_ = false;
-  bool short_end_ = false;
 };
 
 // Reads `want.size()` bytes from the start of the file and goes back there.
@@ -435,7 +430,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
       report.line(texts::failure);
       report.say(texts::error3);
       report.line(list_path);
-      if (reader.short_end()) report.line(size_cause(list_bytes ? *list_bytes : 0, layout, stated));
+      if (got == RecordReader::Got::ShortEnd) report.line(size_cause(list_bytes ? *list_bytes : 0, layout, stated));
       return to_int(Exit::ReadFault);
     }
     Record user = reader.take();
