@@ -53,8 +53,7 @@ bool has_marker(common::File& message) {
   // The test follows each read, so an empty file is read once and gives no marker.
   for (;;) {
     common::DosError e = reader.read_line(s, 255);
-    bool x = is_marker(s);
-    if (x) return true;
+    if (is_marker(s)) return true;
     if (failed(e) || reader.at_end()) return false;
   }
 }
