@@ -145,6 +145,8 @@ class Environment {
   virtual std::optional<std::string> get(std::string_view name) = 0;
   // The running program's own path, as DOS reports it.
   virtual std::string program_path() = 0;
+  // The current directory as the host names it, for hints; empty when unknown.
+  virtual std::string current_directory() { return {}; }
 };
 
 // Starting COMMAND.COM with a command tail and waiting for it.

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "common/dos_error.h"
 #include "common/platform.h"
@@ -56,7 +59,19 @@ inline constexpr std::uint16_t final_flush_offset = 0x0000;
 // its number the exit code. The console is flushed at the end either way.
 int run_frame(const Program& program, const Frame& frame, Platform& platform, const CommandTail& tail);
 
-// The real platform around run_frame; defined in common/linux.
-int run_main(const Program& program, const Frame& frame, int argc, char** argv);
+// What `--help` and `--version` tell about a program.
+struct About {
+  std::string_view name;      // the executable's and the manual's name: "weedout"
+  std::string_view synopsis;  // the arguments after the name: "weeks"
+  std::string_view summary;   // one line: what the program does
+};
+
+// `--help` or `--version` as the only argument: the text on standard output,
+// exit code 0, and the program does not run (no file is touched). Else nothing.
+std::optional<std::string> standard_option_text(const About& about, int argc, char** argv);
+
+// The real platform around run_frame; defined in common/linux. Hints noted
+// during the run go to standard error, "name: text", after it.
+int run_main(const About& about, const Program& program, const Frame& frame, int argc, char** argv);
 
 }  // namespace common

@@ -2,4 +2,9 @@
 #include "common/run_frame.h"
 #include "desclink/desclink.h"
 
-int main(int argc, char** argv) { return common::run_main(desclink::run, desclink::frame, argc, argv); }
+namespace {
+const common::About about{"desclink", "[DIRECTORY]",
+                          "Adds a YAPP label to YAPPLBL.SYS for every file described in the directory's DESCRIPT.ION."};
+}  // namespace
+
+int main(int argc, char** argv) { return common::run_main(about, desclink::run, desclink::frame, argc, argv); }

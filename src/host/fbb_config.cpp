@@ -174,4 +174,11 @@ std::optional<FbbConfig> find_fbb(common::Environment& environment, common::File
   return fbb_config_from(text, path);
 }
 
+std::string fbb_conf_tried(common::Environment& environment) {
+  std::optional<std::string> chosen = environment.get("FBBCONF");
+  if (!chosen) return std::string(default_fbb_conf);
+  if (chosen->empty()) return "\"\" (FBBCONF is set but empty)";
+  return *chosen + " (FBBCONF)";
+}
+
 }  // namespace host

@@ -55,4 +55,8 @@ FbbConfig fbb_config_from(std::string_view text, std::string file);
 // Nothing when it cannot be read: no FBB found. Never fails otherwise.
 std::optional<FbbConfig> find_fbb(common::Environment& environment, common::Files& files);
 
+// The configuration find_fbb tries, as a sysop should read it in a hint:
+// "/etc/ax25/fbb/fbb.conf", "/srv/fbb.conf (FBBCONF)", or that FBBCONF is empty.
+std::string fbb_conf_tried(common::Environment& environment);
+
 }  // namespace host

@@ -2,4 +2,9 @@
 #include "common/run_frame.h"
 #include "partgrab/partgrab.h"
 
-int main(int argc, char** argv) { return common::run_main(partgrab::run, partgrab::frame, argc, argv); }
+namespace {
+const common::About about{"partgrab", "FILE [COMMENT...]",
+                          "Runs EXTRACT.BAT on a message that carries 7PLUS parts (an FBB message filter)."};
+}  // namespace
+
+int main(int argc, char** argv) { return common::run_main(about, partgrab::run, partgrab::frame, argc, argv); }

@@ -2,4 +2,9 @@
 #include "common/run_frame.h"
 #include "spreuk/spreuk.h"
 
-int main(int argc, char** argv) { return common::run_main(spreuk::run, spreuk::frame, argc, argv); }
+namespace {
+const common::About about{"dedezo", "",
+                          "Makes a random saying from SPREUKEN.TXT the whole of FBB's Dutch text NEDERLAN.ENT."};
+}  // namespace
+
+int main(int argc, char** argv) { return common::run_main(about, spreuk::run, spreuk::frame, argc, argv); }

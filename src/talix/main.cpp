@@ -2,4 +2,9 @@
 #include "common/run_frame.h"
 #include "talix/talix.h"
 
-int main(int argc, char** argv) { return common::run_main(talix::run, talix::frame, argc, argv); }
+namespace {
+const common::About about{"talix", "CALL-SSID LEVEL FLAGS RECORD [COMMAND...]",
+                          "Call-list lookup service for BBS users, in Dutch (an FBB PG program)."};
+}  // namespace
+
+int main(int argc, char** argv) { return common::run_main(about, talix::run, talix::frame, argc, argv); }

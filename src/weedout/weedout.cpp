@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/hint.h"
 #include "common/run_frame.h"
 #include "common/string.h"
 #include "common/text_reader.h"
@@ -85,6 +87,21 @@ std::optional<Exit> get_start(common::Platform& os, Report& report, std::string_
   return std::nullopt;
 }
 
+// ERROR 1 on standard error, for the sysop: the INIT.SRV looked for, and
+// where it was missing, the FBB configuration tried in its stead.
+void hint_no_config(common::Platform& os, DosError error) {
+  std::string where = os.environment.current_directory();
+  where = where.empty() ? std::string("the current directory") : where;
+  if (error != DosError::FileNotFound) {
+    common::hint("ERROR 1: INIT.SRV in " + where + " cannot be opened (DOS error " +
+                 std::to_string(common::to_int(error)) + ")");
+    return;
+  }
+  common::hint("ERROR 1: no INIT.SRV in " + where + ", and no FBB configuration could be read at " +
+               host::fbb_conf_tried(os.environment) +
+               "; run weedout where INIT.SRV is, or set FBBCONF to FBB's fbb.conf");
+}
+
 // USERDIR from the fifth line of INIT.SRV that is not a comment, exactly as
 // read. Where there is no INIT.SRV, FBB on Linux names it in its own
 // configuration as `data`.
@@ -104,6 +121,7 @@ std::optional<Exit> find_user_dir(common::Platform& os, Report& report, std::str
   if (!config) {
     report.line(texts::failed);
     report.line(texts::error1);
+    hint_no_config(os, config.error());
     return Exit::NoConfig;
   }
   report.say(".");

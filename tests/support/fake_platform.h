@@ -125,8 +125,10 @@ class FakeEnvironment final : public common::Environment {
  public:
   std::optional<std::string> get(std::string_view name) override;
   std::string program_path() override { return path; }
+  std::string current_directory() override { return cwd; }
   std::map<std::string, std::string> vars;
   std::string path = "/usr/bin/program";
+  std::string cwd = "/srv/bbs";
 };
 
 class FakeInput final : public common::LineInput {

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
-#include <langinfo.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,13 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
 
+#include "common/hint.h"
 #include "common/linux/paths.h"
 #include "common/linux/terminal.h"
 #include "common/run_frame.h"
@@ -57,14 +56,37 @@ DosDateTime dos_stamp(std::time_t t) {
   return s;
 }
 
+// Whether the user's locale names UTF-8, decided from the names alone as
+// terminal programs do: the first of LC_ALL, LC_CTYPE and LANG that is set,
+// then its codeset ("en_US.UTF-8", "C.utf8", "nl_NL.UTF-8@euro"). No locale
+// is loaded, so a name that was never generated on this machine still counts,
+// and a run whose output is no terminal pays nothing for it.
+bool locale_is_utf8() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+    name = nullptr;
+  }
+  if (name == nullptr) return false;
+  std::string_view locale(name);
+  std::size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = locale.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string plain;
+  for (char c : codeset)
+    if (c != '-' && c != '_') plain += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return plain == "utf8";
+}
+
 // Standard output, buffered; shown as UTF-8 on a UTF-8 terminal.
 class RealConsole final : public Console {
  public:
   RealConsole() {
     terminal_ = ::isatty(STDOUT_FILENO) == 1;
     if (terminal_) {
-      const char* codeset = ::nl_langinfo(CODESET);
-      if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+      if (locale_is_utf8()) {
         to_utf8_ = ::iconv_open("UTF-8", "CP437");
         if (to_utf8_ == reinterpret_cast<iconv_t>(-1)) to_utf8_ = nullptr;
       }
@@ -436,6 +458,10 @@ class RealEnvironment final : public Environment {
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
   }
+  std::string current_directory() override {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+  }
 };
 
 // COMMAND.COM's "/C NAME ARGUMENT": NAME.BAT from the current directory (any
@@ -539,14 +565,22 @@ Platform& RealPlatform::platform() { return parts_->platform; }
 
 namespace common {
 
-int run_main(const Program& program, const Frame& frame, int argc, char** argv) {
-  // The locale only matters for showing CP437 on a terminal; loading it costs
-  // every filter run time that FBB waits for.
-  if (::isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
+int run_main(const About& about, const Program& program, const Frame& frame, int argc, char** argv) {
+  if (auto text = standard_option_text(about, argc, argv))
+    return failed(linux_host::write_all(STDOUT_FILENO, text->data(), text->size())) ? to_int(DosError::DiskWrite) : 0;
   // A closed pipe is a write error (101), not a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  linux_host::RealPlatform real;
-  return run_frame(program, frame, real.platform(), CommandTail::from_argv(argc, argv));
+  int code = 0;
+  {
+    linux_host::RealPlatform real;
+    code = run_frame(program, frame, real.platform(), CommandTail::from_argv(argc, argv));
+  }
+  // After the platform has put the terminal back, so that a hint never lands
+  // inside a full screen or between a prompt and its answer.
+  std::string notes;
+  for (const std::string& h : take_hints()) notes += std::string(about.name) + ": " + h + "\n";
+  if (!notes.empty()) (void)linux_host::write_all(STDERR_FILENO, notes.data(), notes.size());
+  return code;
 }
 
 }  // namespace common
