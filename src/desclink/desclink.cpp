@@ -60,7 +60,7 @@ class Importer {
   int show_usage(std::string_view descript);
   // CHECKIO: where `error` was a failure, the report and the exit code it causes.
   std::optional<int> check_io(DosError error, std::string_view name);
-  // WRITELABEL
+  // WRITELABEL: one file's label, into the label file or FBB's labels in hand.
   std::optional<int> write_label(common::File* labels, std::string_view directory, std::string_view name,
                                  std::string_view description);
 
