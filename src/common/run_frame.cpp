@@ -29,12 +29,12 @@ std::optional<std::string> standard_option_text(const About& about, int argc, ch
   return text;
 }
 
-int run_frame(const Program& program, Platform& platform, const CommandTail& tail, FinalFlush final_flush) {
+int run_frame(const Program& program, const Frame& frame, Platform& platform, const CommandTail& tail) {
   try {
     int code = program(platform, tail);
     // Output the program wrote but that never reached the console is a failure too.
-    if (failed(platform.console.flush()) && final_flush == FinalFlush::Checked)
-      throw RunError{DosError::DiskWrite, Place{0xFFFF, 0x0001}};
+    if (failed(platform.console.flush()) && frame.final_flush == FinalFlush::Checked)
+      throw RunError{DosError::DiskWrite, Place{frame.segment, final_flush_offset}};
     return code;
   } catch (const RunError& e) {
     char report[48];

@@ -14,7 +14,7 @@
 namespace common {
 
 // Where a failure happened, shown as SSSS:OOOO: the first group names the
-// program's stage, the second the call site within it.
+// program (its frame's segment), the second the call site within it.
 struct Place {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
@@ -37,16 +37,27 @@ inline void must(DosError error, Place place) {
   if (failed(error)) abort_run(error, place);
 }
 
+// A program's entry: every program has `int run(Platform&, const CommandTail&)`.
 using Program = std::function<int(Platform&, const CommandTail&)>;
 
 // Whether output that cannot be flushed at the end ends the run with error
 // 101, or goes unnoticed (for a program that tests none of its output).
 enum class FinalFlush : std::uint8_t { Checked, Unchecked };
 
+// What the frame must know of a program besides its entry. Each program
+// declares its own as `frame`, beside its run(); docs/platform.md lists the
+// segments.
+struct Frame {
+  std::uint16_t segment;  // of every Place the program reports, and of the final flush
+  FinalFlush final_flush;
+};
+
+// The offset of a failed final flush; a program's own call sites count from 1.
+inline constexpr std::uint16_t final_flush_offset = 0x0000;
+
 // Runs a program; a RunError becomes "Runtime error NNN at SSSS:OOOO." and
 // its number the exit code. The console is flushed at the end either way.
-int run_frame(const Program& program, Platform& platform, const CommandTail& tail,
-              FinalFlush final_flush = FinalFlush::Checked);
+int run_frame(const Program& program, const Frame& frame, Platform& platform, const CommandTail& tail);
 
 // What `--help` and `--version` tell about a program.
 struct About {
@@ -61,7 +72,6 @@ std::optional<std::string> standard_option_text(const About& about, int argc, ch
 
 // The real platform around run_frame; defined in common/linux. Hints noted
 // during the run go to standard error, "name: text", after it.
-int run_main(const About& about, const Program& program, int argc, char** argv,
-             FinalFlush final_flush = FinalFlush::Checked);
+int run_main(const About& about, const Program& program, const Frame& frame, int argc, char** argv);
 
 }  // namespace common

@@ -6,12 +6,16 @@
 #include <string_view>
 
 #include "common/platform.h"
+#include "common/run_frame.h"
 #include "common/string.h"
 #include "common/words.h"
 
 namespace daystamp {
 
 int run(common::Platform& os, const common::CommandTail& tail);
+// DAYSTAMP tests none of its output: text that cannot be written still
+// leaves with exit code 0.
+inline constexpr common::Frame frame{.segment = 0x0008, .final_flush = common::FinalFlush::Unchecked};
 
 // The field texts cut from the date word, as typed.
 struct Fields {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "common/closing.h"
 #include "common/run_frame.h"
 #include "common/string.h"
 #include "common/text_reader.h"
@@ -21,8 +22,8 @@ namespace {
 using common::DosError;
 using common::OpenMode;
 
-// Call sites for the run-time error report: segment 6 is DESCLINK.
-constexpr common::Place at_exists_close{0x0006, 0x0001};
+// Call sites for the run-time error report.
+constexpr common::Place at_exists_close{frame.segment, 0x0001};
 
 void put_text(LabelRec& record, std::size_t offset, std::size_t width, std::string_view text) {
   std::size_t n = std::min(text.size(), width);
@@ -51,16 +52,17 @@ class Importer {
   int refuse(std::initializer_list<std::string> lines);
   // FBB on Linux: the virtual directory of the area and the labels in hand.
   int refuse_outside(std::string_view area);
-  bool open_fbb_labels();
-  bool save_fbb_labels();
+  // Each of these gives the exit code where a failure ends the run, else nothing.
+  std::optional<int> open_fbb_labels();
+  std::optional<int> save_fbb_labels();
   bool dir_exists(std::string_view path);
   void show_title();
   int show_usage(std::string_view descript);
-  // CHECKIO: true when `error` was a failure; the report has then been shown.
-  bool check_io(DosError error, std::string_view name);
-  // WRITELABEL: false when a failure ended the run.
-  bool write_label(common::File* labels, std::string_view directory, std::string_view name,
-                   std::string_view description);
+  // CHECKIO: where `error` was a failure, the report and the exit code it causes.
+  std::optional<int> check_io(DosError error, std::string_view name);
+  // WRITELABEL: one file's label, into the label file or FBB's labels in hand.
+  std::optional<int> write_label(common::File* labels, std::string_view directory, std::string_view name,
+                                 std::string_view description);
 
   common::Platform& os_;
   const common::CommandTail& tail_;
@@ -77,7 +79,6 @@ class Importer {
   std::string home_dir_;
   std::uint16_t saved_cursor_ = common::normal_cursor_shape;
   LabelRec record_{};
-  int exit_code_ = to_int(Exit::Done);
 };
 
 bool Importer::file_exists(std::string_view name) {
@@ -125,24 +126,24 @@ int Importer::show_usage(std::string_view descript) {
   return to_int(Exit::NoDescript);
 }
 
-bool Importer::check_io(DosError error, std::string_view name) {
-  if (!common::failed(error)) return false;
-  exit_code_ = io_report(os_, saved_cursor_, common::to_int(error), name);
-  return true;
+std::optional<int> Importer::check_io(DosError error, std::string_view name) {
+  if (!common::failed(error)) return std::nullopt;
+  return io_report(os_, saved_cursor_, common::to_int(error), name);
 }
 
-bool Importer::write_label(common::File* labels, std::string_view directory, std::string_view name,
-                           std::string_view description) {
+std::optional<int> Importer::write_label(common::File* labels, std::string_view directory, std::string_view name,
+                                         std::string_view description) {
   const std::string path = std::string(directory) + std::string(name);
-  auto file = os_.files.open(path, OpenMode::ReadWrite);
-  if (check_io(file.error(), path)) return false;
-  auto stamp = file.value()->last_write();
-  if (check_io(stamp.error(), path)) return false;
-  if (check_io(file.value()->close(), path)) return false;
+  auto opened = os_.files.open(path, OpenMode::ReadWrite);
+  if (auto exit = check_io(opened.error(), path)) return exit;
+  common::Closing file{std::move(opened.value())};
+  auto stamp = file.file->last_write();
+  if (auto exit = check_io(stamp.error(), path)) return exit;
+  if (auto exit = check_io(file.close(), path)) return exit;
   const std::uint32_t time = unix_time(os_.environment, stamp.value());
   if (!fbb_) {
     fill_label(record_, directory, name, description, time);
-    return !check_io(labels->write(std::span<const std::byte>(record_)), label_path_);
+    return check_io(labels->write(std::span<const std::byte>(record_)), label_path_);
   }
   // FBB names the file as the directory spells it.
   std::string on_disk(name);
@@ -153,10 +154,10 @@ bool Importer::write_label(common::File* labels, std::string_view directory, std
   const std::string virtual_path = virtual_dir_ + on_disk;
   if (virtual_path.size() >= fbb::path_width) {
     (void)os_.screen.write_line(texts::path_too_long);
-    return true;
+    return std::nullopt;
   }
   fbb_labels_->put(virtual_path, description, time);
-  return true;
+  return std::nullopt;
 }
 
 bool Importer::installed_copy() const {
@@ -208,49 +209,48 @@ int Importer::refuse_outside(std::string_view area) {
                  std::string(texts::nothing_written) + label_path_ + "."});
 }
 
-bool Importer::open_fbb_labels() {
+std::optional<int> Importer::open_fbb_labels() {
   auto area = os_.files.host_path(area_dir_.empty() ? std::string_view(".") : std::string_view(area_dir_));
-  if (check_io(area.error(), area_dir_)) return false;
+  if (auto exit = check_io(area.error(), area_dir_)) return exit;
   auto virtual_dir = fbb::virtual_directory(*fbb_, *area, area_drive_);
-  if (!virtual_dir) {
-    exit_code_ = refuse_outside(*area);
-    return false;
-  }
+  if (!virtual_dir) return refuse_outside(*area);
   virtual_dir_ = *virtual_dir;
 
   // Opened for writing too: a label file this process may not write stays as it is.
   std::string bytes;
-  auto file = os_.files.open(label_path_, OpenMode::ReadWrite);
-  if (file.error() != DosError::FileNotFound) {
-    if (check_io(file.error(), label_path_)) return false;
+  auto opened = os_.files.open(label_path_, OpenMode::ReadWrite);
+  if (opened.error() != DosError::FileNotFound) {
+    if (auto exit = check_io(opened.error(), label_path_)) return exit;
+    common::Closing file{std::move(opened.value())};
     std::array<std::byte, 16 * 1024> block{};
     for (;;) {
-      auto got = file.value()->read(block);
-      if (check_io(got.error(), label_path_)) return false;
+      auto got = file.file->read(block);
+      if (auto exit = check_io(got.error(), label_path_)) return exit;
       if (*got == 0) break;
       bytes.append(reinterpret_cast<const char*>(block.data()), *got);
     }
-    if (check_io(file.value()->close(), label_path_)) return false;
+    if (auto exit = check_io(file.close(), label_path_)) return exit;
   }
   fbb_labels_.emplace(std::move(bytes));
-  return true;
+  return std::nullopt;
 }
 
 // The whole file goes to a new one that is made durable and then renamed
 // over yapplbl.dat in one step: xfbbd reads the old labels or the new ones,
 // never a half-written file.
-bool Importer::save_fbb_labels() {
-  if (!fbb_labels_->changed()) return true;
+std::optional<int> Importer::save_fbb_labels() {
+  if (!fbb_labels_->changed()) return std::nullopt;
   const std::string fresh = fbb_->data + std::string(fbb::new_file_name);
   // A leftover of an earlier run at that name is removed by the create.
-  auto out = os_.files.create_temporary(fresh, label_path_);
-  if (check_io(out.error(), fresh)) return false;
-  DosError e = out.value()->write(fbb_labels_->bytes());
-  if (!common::failed(e)) e = out.value()->sync();
-  if (DosError c = out.value()->close(); !common::failed(e)) e = c;
+  auto created = os_.files.create_temporary(fresh, label_path_);
+  if (auto exit = check_io(created.error(), fresh)) return exit;
+  common::Closing out{std::move(created.value())};
+  DosError e = out.file->write(fbb_labels_->bytes());
+  if (!common::failed(e)) e = out.file->sync();
+  if (DosError c = out.close(); !common::failed(e)) e = c;
   if (!common::failed(e)) e = os_.files.replace(fresh, label_path_);
   if (common::failed(e)) (void)os_.files.erase(fresh);
-  return !check_io(e, label_path_);
+  return check_io(e, label_path_);
 }
 
 int Importer::run() {
@@ -275,12 +275,13 @@ int Importer::run() {
   if (!file_exists(descript)) return show_usage(descript);
 
   auto& screen = os_.screen;
-  auto source = os_.files.open(descript, OpenMode::Read);
-  if (check_io(source.error(), descript)) return exit_code_;
+  auto opened_source = os_.files.open(descript, OpenMode::Read);
+  if (auto exit = check_io(opened_source.error(), descript)) return *exit;
+  common::Closing source{std::move(opened_source.value())};
 
-  common::FileHandle labels;
+  common::Closing labels{nullptr};
   if (fbb_) {
-    if (!open_fbb_labels()) return exit_code_;
+    if (auto exit = open_fbb_labels()) return *exit;
   } else if (!beside && installed_copy()) {
     // Where the package puts programs no label file belongs: FBB never reads one there.
     const auto conf = os_.environment.get("FBBCONF");
@@ -293,21 +294,21 @@ int Importer::run() {
     auto opened = os_.files.open(label_path_, OpenMode::ReadWrite);
     if (opened.error() == DosError::FileNotFound) {
       opened = os_.files.create(label_path_);
-      if (check_io(opened.error(), label_path_)) return exit_code_;
+      if (auto exit = check_io(opened.error(), label_path_)) return *exit;
     } else {
-      if (check_io(opened.error(), label_path_)) return exit_code_;
+      if (auto exit = check_io(opened.error(), label_path_)) return *exit;
       auto size = opened.value()->size();
-      if (check_io(size.error(), label_path_)) return exit_code_;
+      if (auto exit = check_io(size.error(), label_path_)) return *exit;
       // An incomplete last record is overwritten by the first new one.
-      if (check_io(opened.value()->seek(size.value() / label_size * label_size), label_path_)) return exit_code_;
+      if (auto exit = check_io(opened.value()->seek(size.value() / label_size * label_size), label_path_)) return *exit;
     }
-    labels = std::move(opened.value());
+    labels.file = std::move(opened.value());
   }
 
-  common::TextReader reader(*source.value());
+  common::TextReader reader(*source.file);
   common::String<255> desc_line;
   while (!reader.at_end()) {
-    if (check_io(reader.read_line(desc_line), texts::descript_name)) return exit_code_;
+    if (auto exit = check_io(reader.read_line(desc_line), texts::descript_name)) return *exit;
     const std::string_view line = desc_line.view();
     const std::size_t space = line.find(' ');
     // ENTRYNAME keeps its space; without one it is empty and ENTRYTEXT is the whole line.
@@ -318,19 +319,22 @@ int Importer::run() {
 
     const std::string_view name = trim_spaces(entry_name.view());
     const std::string_view text = trim_spaces(entry_text.view());
-    if (file_exists(area_dir_ + std::string(name)) && !write_label(labels.get(), area_dir_, name, text))
-      return exit_code_;
+    if (file_exists(area_dir_ + std::string(name))) {
+      if (auto exit = write_label(labels.file.get(), area_dir_, name, text)) return *exit;
+    }
   }
-  if (check_io(reader.error(), texts::descript_name)) return exit_code_;
-  if (fbb_ && !save_fbb_labels()) return exit_code_;
+  if (auto exit = check_io(reader.error(), texts::descript_name)) return *exit;
+  if (fbb_) {
+    if (auto exit = save_fbb_labels()) return *exit;
+  }
 
   (void)screen.write_line();
   screen.set_colours(common::colour_white, common::colour_black);
   (void)screen.write_line(std::string(texts::placed_in) + label_path_);
   screen.set_colours(common::colour_light_grey, common::colour_black);
   // A failure of these closings changes nothing that was written.
-  (void)source.value()->close();
-  if (labels) (void)labels->close();
+  (void)source.close();
+  (void)labels.close();
   screen.set_cursor_shape(saved_cursor_);
   return to_int(Exit::Done);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/platform.h"
+#include "common/run_frame.h"
 #include "common/words.h"
 
 namespace desclink {
@@ -45,6 +46,10 @@ struct Options {
 Options build_options();
 
 int run(common::Platform& os, const common::CommandTail& tail);
+// The display is the program's screen, not its product: a display that cannot
+// be written does not turn a run whose labels were written into a failure.
+inline constexpr common::Frame frame{.segment = 0x0006, .final_flush = common::FinalFlush::Unchecked};
+// run() with other options: tests name their own installed directory.
 int run_with(common::Platform& os, const common::CommandTail& tail, const Options& options);
 
 }  // namespace desclink

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "common/closing.h"
+
 namespace host {
 namespace {
 
@@ -154,25 +156,21 @@ std::optional<FbbConfig> find_fbb(common::Environment& environment, common::File
 
   auto opened = files.open(path, common::OpenMode::Read);
   if (!opened) return std::nullopt;
-  common::File& file = **opened;
+  // Only read: a failed close loses nothing.
+  common::Closing closing{std::move(*opened)};
+  common::File& file = *closing.file;
   // A configuration is a few kilobytes; one larger than this is no FBB's.
   constexpr std::size_t limit = 1024 * 1024;
   std::string text;
   std::array<std::byte, 16 * 1024> block{};
   for (;;) {
     auto got = file.read(block);
-    if (!got) {
-      (void)file.close();
-      return std::nullopt;
-    }
+    if (!got) return std::nullopt;
     if (*got == 0) break;
     text.append(reinterpret_cast<const char*>(block.data()), *got);
-    if (text.size() > limit) {
-      (void)file.close();
-      return std::nullopt;
-    }
+    if (text.size() > limit) return std::nullopt;
   }
-  (void)file.close();
+  (void)closing.close();
   FbbConfig config = fbb_config_from(text, path);
   // A file put where a cut directory points would be in the wrong place.
   auto too_long = [](const std::string& dir) { return dir.size() > directory_limit; };

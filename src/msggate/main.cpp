@@ -7,4 +7,4 @@ const common::About about{"msggate", "FILE TYPE SENDER RECIPIENT [NUMBER]",
                           "Accepts, kills or archives a message by the call signs in MSGGATE.CFG (an FBB message filter)."};
 }  // namespace
 
-int main(int argc, char** argv) { return common::run_main(about, msggate::run, argc, argv); }
+int main(int argc, char** argv) { return common::run_main(about, msggate::run, msggate::frame, argc, argv); }

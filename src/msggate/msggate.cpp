@@ -16,11 +16,11 @@ namespace {
 using common::must;
 using common::Place;
 
-// Call sites for the run-time error report: segment 1 is MSGGATE.
-constexpr Place at_help{0x0001, 0x0001};
-constexpr Place at_open{0x0001, 0x0002};
-constexpr Place at_read{0x0001, 0x0003};
-constexpr Place at_close{0x0001, 0x0004};
+// Call sites for the run-time error report.
+constexpr Place at_help{frame.segment, 0x0001};
+constexpr Place at_open{frame.segment, 0x0002};
+constexpr Place at_read{frame.segment, 0x0003};
+constexpr Place at_close{frame.segment, 0x0004};
 
 void show_help(common::Console& console) {
   for (auto line : texts::title) must(console.write_line(line), at_help);

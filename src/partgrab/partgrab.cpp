@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/closing.h"
 #include "common/text_reader.h"
 #include "host/host.h"
 #include "partgrab/texts.h"
@@ -30,12 +31,11 @@ void show_help(common::Platform& os) {
 
 // Whether the message file holds a marker line; false when it cannot be opened.
 bool scan(common::Files& files, std::string_view name) {
-  auto f = files.open(name, common::OpenMode::Read);
-  if (!f) return false;
-  // The reader and its buffer go before the command interpreter starts.
-  bool x = has_marker(*f.value());
-  (void)f.value()->close();
-  return x;
+  auto opened = files.open(name, common::OpenMode::Read);
+  if (!opened) return false;
+  // The file, the reader and its buffer go before the command interpreter starts.
+  common::Closing message{std::move(*opened)};
+  return has_marker(*message.file);
 }
 
 }  // namespace
@@ -53,8 +53,7 @@ bool has_marker(common::File& message) {
   // The test follows each read, so an empty file is read once and gives no marker.
   for (;;) {
     common::DosError e = reader.read_line(s, 255);
-    bool x = is_marker(s);
-    if (x) return true;
+    if (is_marker(s)) return true;
     if (failed(e) || reader.at_end()) return false;
   }
 }

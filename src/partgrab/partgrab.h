@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/platform.h"
+#include "common/run_frame.h"
 #include "common/words.h"
 
 namespace partgrab {
@@ -18,5 +19,8 @@ bool has_marker(common::File& message);
 
 // Always 0: FBB takes that as "accept", whatever happened.
 int run(common::Platform& os, const common::CommandTail& tail);
+// PARTGRAB tests none of its output: a help text that cannot be written
+// still leaves with exit code 0.
+inline constexpr common::Frame frame{.segment = 0x0004, .final_flush = common::FinalFlush::Unchecked};
 
 }  // namespace partgrab

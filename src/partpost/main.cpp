@@ -7,4 +7,4 @@ const common::About about{"partpost", "",
                           "Builds 7P.DAT, one message per 7PLUS part, for a DieBox BBS; asks three questions."};
 }  // namespace
 
-int main(int argc, char** argv) { return common::run_main(about, partpost::run, argc, argv); }
+int main(int argc, char** argv) { return common::run_main(about, partpost::run, partpost::frame, argc, argv); }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/closing.h"
 #include "common/run_frame.h"
 #include "partpost/texts.h"
 
@@ -19,10 +20,10 @@ namespace {
 using common::must;
 using common::Place;
 
-// Call sites for the run-time error report (console failures): segment 9 is PARTPOST.
-constexpr Place at_box{0x0009, 0x0001};
-constexpr Place at_prompt{0x0009, 0x0002};
-constexpr Place at_message{0x0009, 0x0003};
+// Call sites for the run-time error report (console failures).
+constexpr Place at_box{frame.segment, 0x0001};
+constexpr Place at_prompt{frame.segment, 0x0002};
+constexpr Place at_message{frame.segment, 0x0003};
 
 static_assert(texts::box_top.size() == texts::box_inside + 2);
 static_assert(texts::box_bottom.size() == texts::box_inside + 2);
@@ -212,11 +213,12 @@ bool write_parts(PartFiles& files, WorkArea& area, std::size_t header_length, co
     end = put(message, end, "\r\n");
 
     area.set_number(part);
-    auto file = files.open(area.part_file());
-    if (!file) return false;
-    auto got = file.value()->read(std::as_writable_bytes(message.subspan(end, texts::part_limit)));
+    auto opened = files.open(area.part_file());
+    if (!opened) return false;
+    common::Closing file{std::move(opened.value())};
+    auto got = file.file->read(std::as_writable_bytes(message.subspan(end, texts::part_limit)));
     if (!got) return false;
-    if (failed(file.value()->close())) return false;
+    if (failed(file.close())) return false;
     end = put(message, end + got.value(), texts::end_marker);
 
     if (failed(out.write(std::as_bytes(message.first(end))))) return false;
@@ -270,8 +272,9 @@ int run(common::Platform& os, const common::CommandTail&) {
   must(os.console.flush(), at_prompt);
 
   // An existing 7P.DAT is replaced here, before any part is read.
-  auto out = os.files.create(texts::output_name);
-  if (!out) return fail(os.console, texts::disk_error);
+  auto created = os.files.create(texts::output_name);
+  if (!created) return fail(os.console, texts::disk_error);
+  common::Closing out{std::move(created.value())};
 
   auto message = area.message();
   std::size_t header_length = put(message, 0, send_command);
@@ -280,8 +283,8 @@ int run(common::Platform& os, const common::CommandTail&) {
   header_length = put(message, header_length, " ");
 
   // On a failure 7P.DAT keeps the messages written so far.
-  if (!write_parts(parts, area, header_length, *out.value())) return fail(os.console, texts::disk_error);
-  if (failed(out.value()->close())) return fail(os.console, texts::disk_error);
+  if (!write_parts(parts, area, header_length, *out.file)) return fail(os.console, texts::disk_error);
+  if (failed(out.close())) return fail(os.console, texts::disk_error);
   return texts::exit_done;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/platform.h"
+#include "common/run_frame.h"
 #include "common/words.h"
 
 namespace partpost {
@@ -20,5 +21,7 @@ std::string restore_credit();
 
 // Takes no arguments; asks its questions on standard input.
 int run(common::Platform& os, const common::CommandTail& tail);
+// Output that cannot be flushed at the end is a write error, as any console write is.
+inline constexpr common::Frame frame{.segment = 0x0009, .final_flush = common::FinalFlush::Checked};
 
 }  // namespace partpost

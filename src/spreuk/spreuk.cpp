@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/closing.h"
 #include "common/hint.h"
 #include "host/fbb_config.h"
 #include "spreuk/texts.h"
@@ -13,6 +14,8 @@ namespace spreuk {
 
 namespace {
 
+using common::Closing;
+
 // splitmix64: a full-period mix, so neighbouring seeds give unrelated draws.
 std::uint64_t mix(std::uint64_t x) {
   x += 0x9E3779B97F4A7C15ULL;
@@ -20,20 +23,6 @@ std::uint64_t mix(std::uint64_t x) {
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
   return x ^ (x >> 31);
 }
-
-// Closes an open file on every way out; the first failure is kept.
-struct Closing {
-  common::FileHandle file;
-  ~Closing() {
-    if (file) (void)file->close();
-  }
-  common::DosError close() {
-    if (!file) return common::DosError::None;
-    auto e = file->close();
-    file.reset();
-    return e;
-  }
-};
 
 // Where the list and the language text are.
 struct Paths {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/platform.h"
+#include "common/run_frame.h"
 #include "common/words.h"
 
 namespace spreuk {
@@ -23,5 +24,7 @@ std::string output_line(const Record& record);
 
 // Exit code 0, after the saying and after the error screen alike.
 int run(common::Platform& os, const common::CommandTail& tail);
+// Console failures lead to the error screen inside the run; none is left to report after it.
+inline constexpr common::Frame frame{.segment = 0x0007, .final_flush = common::FinalFlush::Unchecked};
 
 }  // namespace spreuk

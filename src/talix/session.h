@@ -8,11 +8,9 @@
 #include "common/string.h"
 #include "common/words.h"
 #include "talix/host_params.h"
+#include "talix/talix.h"
 
 namespace talix {
-
-// How much of TALIX.TXT a search reads at a time.
-inline constexpr std::size_t default_scan_bytes = 32 * 1024;
 
 struct Session {
   Session(common::Platform& platform, const common::CommandTail& words) : os(platform), tail(words) {}
@@ -23,7 +21,7 @@ struct Session {
   common::String<255> cmd_text;
   char cmd_char = '\0';
   common::String<255> key;
-  std::size_t scan_bytes = default_scan_bytes;  // tests make it small
+  std::size_t scan_bytes = default_scan_bytes;
 
   std::string_view user_call() const { return param_call(params); }
   // Console writes that fail end the run with the report.
@@ -31,27 +29,27 @@ struct Session {
   void write_line(std::string_view bytes, common::Place at) const { common::must(os.console.write_line(bytes), at); }
 };
 
-// Call sites for the run-time error report: the segment names the stage.
+// Call sites for the run-time error report.
 namespace place {
-inline constexpr common::Place check{0x0001, 0x0001};
-inline constexpr common::Place welcome{0x0001, 0x0002};
-inline constexpr common::Place prompt{0x0001, 0x0003};
-inline constexpr common::Place dispatch{0x0001, 0x0004};
-inline constexpr common::Place list_open{0x0002, 0x0001};
-inline constexpr common::Place list_read{0x0002, 0x0002};
-inline constexpr common::Place list_close{0x0002, 0x0003};
-inline constexpr common::Place entry{0x0002, 0x0004};
-inline constexpr common::Place not_found{0x0002, 0x0005};
-inline constexpr common::Place usage{0x0003, 0x0001};
-inline constexpr common::Place leave{0x0003, 0x0002};
-inline constexpr common::Place version{0x0003, 0x0003};
-inline constexpr common::Place date_open{0x0003, 0x0004};
-inline constexpr common::Place date_read{0x0003, 0x0005};
-inline constexpr common::Place date_close{0x0003, 0x0006};
-inline constexpr common::Place help_open{0x0003, 0x0007};
-inline constexpr common::Place help_read{0x0003, 0x0008};
-inline constexpr common::Place help_close{0x0003, 0x0009};
-inline constexpr common::Place help_text{0x0003, 0x000A};
+inline constexpr common::Place check{frame.segment, 0x0001};
+inline constexpr common::Place welcome{frame.segment, 0x0002};
+inline constexpr common::Place prompt{frame.segment, 0x0003};
+inline constexpr common::Place dispatch{frame.segment, 0x0004};
+inline constexpr common::Place list_open{frame.segment, 0x0005};
+inline constexpr common::Place list_read{frame.segment, 0x0006};
+inline constexpr common::Place list_close{frame.segment, 0x0007};
+inline constexpr common::Place entry{frame.segment, 0x0008};
+inline constexpr common::Place not_found{frame.segment, 0x0009};
+inline constexpr common::Place usage{frame.segment, 0x000A};
+inline constexpr common::Place leave{frame.segment, 0x000B};
+inline constexpr common::Place version{frame.segment, 0x000C};
+inline constexpr common::Place date_open{frame.segment, 0x000D};
+inline constexpr common::Place date_read{frame.segment, 0x000E};
+inline constexpr common::Place date_close{frame.segment, 0x000F};
+inline constexpr common::Place help_open{frame.segment, 0x0010};
+inline constexpr common::Place help_read{frame.segment, 0x0011};
+inline constexpr common::Place help_close{frame.segment, 0x0012};
+inline constexpr common::Place help_text{frame.segment, 0x0013};
 }  // namespace place
 
 }  // namespace talix

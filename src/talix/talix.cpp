@@ -14,11 +14,9 @@ namespace talix {
 
 namespace {
 
-using Outcome = std::optional<host::Service>;
-
 // Both files are looked for on every run, the call list first; only the
-// first one missing is reported.
-bool check_files(const Session& s) {
+// first one missing is reported, and the run ends.
+Outcome check_files(const Session& s) {
   std::string_view lead, name;
   if (!exist(s.os.files, texts::list_name)) {
     lead = texts::list_missing_lead;
@@ -27,7 +25,7 @@ bool check_files(const Session& s) {
     lead = texts::help_missing_lead;
     name = texts::help_name;
   } else {
-    return true;
+    return std::nullopt;
   }
   std::string out(texts::stars);
   out += lead;
@@ -35,7 +33,7 @@ bool check_files(const Session& s) {
   out += texts::not_found_tail;
   s.write_line(out, place::check);
   s.write_line(texts::warn_sysop, place::check);
-  return false;
+  return host::Service::Leave;
 }
 
 void welcome(const Session& s) {
@@ -103,13 +101,13 @@ common::String<255> cmd_text_of(const common::CommandTail& tail) {
   return text;
 }
 
-int run(common::Platform& os, const common::CommandTail& tail) { return run(os, tail, default_scan_bytes); }
+int run(common::Platform& os, const common::CommandTail& tail) { return run_with(os, tail, Buffers{}); }
 
-int run(common::Platform& os, const common::CommandTail& tail, std::size_t scan_bytes) {
+int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers) {
   Session s{os, tail};
-  s.scan_bytes = scan_bytes;
+  s.scan_bytes = buffers.scan_bytes;
   s.params = get_host_params(ParamForm::FourWords, tail);
-  if (!check_files(s)) return host::to_int(host::Service::Leave);
+  if (Outcome end = check_files(s)) return host::to_int(*end);
   if (param_step(s.params) == 0) {
     welcome(s);
     return prompt(s);

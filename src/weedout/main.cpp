@@ -7,4 +7,4 @@ const common::About about{"weedout", "WEEKS",
                           "Sorts FBB's user list INF.SYS and purges users not seen for WEEKS weeks."};
 }  // namespace
 
-int main(int argc, char** argv) { return common::run_main(about, weedout::run, argc, argv); }
+int main(int argc, char** argv) { return common::run_main(about, weedout::run, weedout::frame, argc, argv); }

@@ -30,9 +30,9 @@ using common::must;
 using common::Place;
 using texts::Exit;
 
-// Call sites for the run-time error report: segment 2 is WEEDOUT.
-constexpr Place at_console{0x0002, 0x0001};
-constexpr Place at_config{0x0002, 0x0002};
+// Call sites for the run-time error report.
+constexpr Place at_console{frame.segment, 0x0001};
+constexpr Place at_config{frame.segment, 0x0002};
 
 std::string right9(std::uint64_t n) {
   char text[24];
@@ -146,24 +146,22 @@ std::optional<Exit> find_user_dir(common::Platform& os, Report& report, std::str
 // fault count.
 class RecordReader {
  public:
-  enum class Got : std::uint8_t { Record, End, Fault };
+  // ShortEnd: the list ends in an incomplete record.
+  enum class Got : std::uint8_t { Record, End, Fault, ShortEnd };
 
   RecordReader(File& file, std::span<std::byte> buffer, std::size_t record_size)
       : file_(file), buffer_(buffer), record_size_(record_size) {
     auto size = file_.size();
     if (size) length_ = *size;
-    else sound_ = false;
+    else size_known_ = false;
   }
 
   Got next() {
     if (at_ < have_) return Got::Record;
     if (position_ == length_ && position_ > 0) return Got::End;
     // An empty list, or an incomplete last record, fails at its read.
-    if (!sound_) return Got::Fault;
-    if (length_ - position_ < record_size_) {
-      short_end_ = true;
-      return Got::Fault;
-    }
+    if (!size_known_) return Got::Fault;
+    if (length_ - position_ < record_size_) return Got::ShortEnd;
     at_ = have_ = 0;
     std::uint64_t whole = (length_ - position_) / record_size_ * record_size_;
     std::size_t want = single_ ? record_size_ : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
@@ -177,8 +175,6 @@ class RecordReader {
     position_ += want;
     return Got::Record;
   }
-  // Whether the fault was the end of the list in an incomplete record.
-  bool short_end() const { return short_end_; }
   // The record that next() has just found; moves on past it.
   Record take() {
     Record user(buffer_.subspan(at_, record_size_));
@@ -194,9 +190,8 @@ class RecordReader {
   std::uint64_t position_ = 0;  // of the first byte not yet in the buffer
   std::size_t have_ = 0;
   std::size_t at_ = 0;
-  bool sound_ = true;
+  bool size_known_ = true;
   bool single_ = false;
-  bool short_end_ = false;
 };
 
 // Reads `want.size()` bytes from the start of the file and goes back there.
@@ -318,7 +313,7 @@ bool write_out(Report& report, const UserList& list, File& source, File& target,
       slots[n] = {list[node].no, static_cast<std::uint32_t>(n)};
     std::sort(slots, slots + n, [](const Slot& a, const Slot& b) { return a.no < b.no; });  // file order
 
-    bool sound = true;
+    bool no_failure = true;
     std::size_t filled = n;  // every place below this one holds its record
     for (std::size_t i = 0; i < n;) {
       const std::uint64_t first = slots[i].no;
@@ -330,7 +325,7 @@ bool write_out(Report& report, const UserList& list, File& source, File& target,
       if (got == 0) {
         filled = n;
         for (std::size_t k = i; k < n; ++k) filled = std::min<std::size_t>(filled, slots[k].at);
-        sound = false;
+        no_failure = false;
         break;
       }
       for (; i < n && slots[i].no < first + got; ++i)
@@ -346,7 +341,7 @@ bool write_out(Report& report, const UserList& list, File& source, File& target,
       std::size_t done = take;
       if (failed(target.write(std::span<const std::byte>(out + from * record_size, take * record_size)))) {
         // As far as the disk took it: whole records only.
-        sound = false;
+        no_failure = false;
         auto size = target.size();
         std::uint64_t start = count * record_size;
         done = size && *size > start ? static_cast<std::size_t>(std::min<std::uint64_t>((*size - start) / record_size, take)) : 0;
@@ -356,7 +351,7 @@ bool write_out(Report& report, const UserList& list, File& source, File& target,
       report.flush();
       from += take;
     }
-    if (!sound) return false;
+    if (!no_failure) return false;
     // The disk can write this chunk while the next one is gathered.
     target.start_write_back();
   }
@@ -466,7 +461,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
       report.line(texts::failure);
       report.say(texts::error3);
       report.line(list_path);
-      if (reader.short_end()) report.line(size_cause(list_bytes ? *list_bytes : 0, layout, stated));
+      if (got == RecordReader::Got::ShortEnd) report.line(size_cause(list_bytes ? *list_bytes : 0, layout, stated));
       return to_int(Exit::ReadFault);
     }
     Record user = reader.take();
@@ -517,17 +512,17 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   report.say(texts::pass_indent);
 
   std::uint64_t written = 0;
-  bool sound = write_out(report, list, **source, **target, work, written);
-  if (sound) {
+  bool no_failure = write_out(report, list, **source, **target, work, written);
+  if (no_failure) {
     report.line(texts::done);
     report.line(std::to_string(written) + std::string(texts::written));
     report.say(texts::closing);
     // On disk before the old list is given up.
-    sound = !failed((*target)->sync());
+    no_failure = !failed((*target)->sync());
   }
-  sound = !failed((*target)->close()) && sound;
-  sound = !failed((*source)->close()) && sound;
-  if (!sound) {
+  no_failure = !failed((*target)->close()) && no_failure;
+  no_failure = !failed((*source)->close()) && no_failure;
+  if (!no_failure) {
     report.line(texts::failed);
     report.line(texts::error5);
     return to_int(Exit::CantClose);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/platform.h"
+#include "common/run_frame.h"
 #include "common/words.h"
 
 namespace weedout {
@@ -22,6 +23,9 @@ struct Buffers {
 };
 
 int run(common::Platform& os, const common::CommandTail& tail);
+// Output that cannot be flushed at the end is a write error, as any console write is.
+inline constexpr common::Frame frame{.segment = 0x0002, .final_flush = common::FinalFlush::Checked};
+// run() with buffers of other sizes: tests make them small.
 int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers);
 
 }  // namespace weedout

@@ -86,5 +86,5 @@ int probe(common::Platform& os, const common::CommandTail& tail) {
 
 int main(int argc, char** argv) {
   const common::About about{"platform_probe", "COMMAND [ARGUMENT...]", "Exercises the real platform for its tests."};
-  return common::run_main(about, probe, argc, argv);
+  return common::run_main(about, probe, {.segment = 0x0001, .final_flush = common::FinalFlush::Checked}, argc, argv);
 }

@@ -22,7 +22,7 @@ struct Outcome {
 Outcome run(std::string_view words, int y = 1994, int m = 3, int d = 5) {
   fake::FakePlatform os;
   os.clock.set(y, m, d);
-  int code = os.run(daystamp::run, words);
+  int code = os.run(daystamp::run, daystamp::frame, words);
   return {code, os.console.out, os.clock.date};
 }
 
@@ -63,7 +63,7 @@ TEST(Daystamp, ADateTheClockRefusesLeavesItAsItWas) {
   fake::FakePlatform os;
   os.clock.set(1994, 3, 5);
   os.clock.refuse_set = true;
-  EXPECT_EQ(os.run(daystamp::run, std::string(fbb) + "31/12/94"), 0);
+  EXPECT_EQ(os.run(daystamp::run, daystamp::frame, std::string(fbb) + "31/12/94"), 0);
   EXPECT_EQ(os.console.out, head("05/03/94") + after("05/03/94"));
 }
 
@@ -145,8 +145,7 @@ TEST(Daystamp, OutputThatCannotBeWrittenStillSetsTheDateAndEndsWithZero) {
     fake::FakePlatform os;
     os.clock.set(1994, 3, 5);
     os.console.fail_after(after_bytes);
-    int code = common::run_frame(daystamp::run, os.platform, common::CommandTail(std::string(fbb) + "941231"),
-                                 common::FinalFlush::Unchecked);
+    int code = os.run(daystamp::run, daystamp::frame, std::string(fbb) + "941231");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(os.clock.date.day, 31);
   }

@@ -63,7 +63,7 @@ struct DesclinkFbb : ::testing::Test {
   }
   int run(std::string_view tail, desclink::Options options = {}) {
     return p.run([&](common::Platform& os, const common::CommandTail& t) { return desclink::run_with(os, t, options); },
-                 tail);
+                 desclink::frame, tail);
   }
   std::string window() const { return p.screen.window_text(); }
 };
@@ -171,7 +171,7 @@ TEST_F(DesclinkFbb, AFailedReplacementLeavesTheOldFileAndNoLeftover) {
     q.files.put(packet + "/a.txt", "");
     q.files.put(dat, before);
     c.fault(q.files);
-    EXPECT_EQ(q.run(desclink::run, packet), 1);
+    EXPECT_EQ(q.run(desclink::run, desclink::frame, packet), 1);
     EXPECT_NE(q.screen.window_text().find(desclink::report_message(c.code, c.file)), std::string::npos)
         << q.screen.window_text();
     EXPECT_EQ(q.files.get(dat), before);

@@ -34,7 +34,7 @@ struct Desclink : ::testing::Test {
     p.files.put(path, "data");
     p.files.set_stamp(path, stamp);
   }
-  int run(std::string_view tail = "c:\\fbb\\users\\packet") { return p.run(desclink::run, tail); }
+  int run(std::string_view tail = "c:\\fbb\\users\\packet") { return p.run(desclink::run, desclink::frame, tail); }
   // The text window's lines, CR LF ends and all.
   std::string window() const { return p.screen.window_text(); }
 };
@@ -125,7 +125,7 @@ TEST_F(Desclink, NoDescriptIonShowsTheUsageAndEndsWithTwo) {
   fake::FakePlatform q;
   q.files.put("DESCRIPT.ION", "a b\r\n");
   q.files.set_read_only("DESCRIPT.ION");
-  EXPECT_EQ(q.run(desclink::run, ""), 2);
+  EXPECT_EQ(q.run(desclink::run, desclink::frame, ""), 2);
   EXPECT_EQ(q.screen.window_text().substr(0, 29), "DESCRIPT.ION niet gevonden.\r\n");
 }
 
@@ -279,7 +279,7 @@ TEST_F(Desclink, FailuresEndWithTheDutchReportAndKeepWhatWasWritten) {
     q.files.put(area + "A.TXT", "");
     q.files.put(area + "B.TXT", "");
     c.fault(q.files);
-    EXPECT_EQ(q.run(desclink::run, "c:\\fbb\\users\\packet"), 1);
+    EXPECT_EQ(q.run(desclink::run, desclink::frame, "c:\\fbb\\users\\packet"), 1);
     EXPECT_EQ(tail_of(q.screen.log, 14), report_story(c.code, c.file));
     EXPECT_EQ(q.console.bells, 6);
     if (q.files.has(labels)) {
@@ -306,7 +306,7 @@ TEST_F(Desclink, EnterOrNoKeyEndsTheReportTheSameWay) {
     q.files.put("DESCRIPT.ION", "");
     q.files.fail_create(labels, DosError::AccessDenied);
     if (enter) q.keyboard.type("nj\x1b\r");
-    EXPECT_EQ(q.run(desclink::run, ""), 1);
+    EXPECT_EQ(q.run(desclink::run, desclink::frame, ""), 1);
     EXPECT_EQ(q.screen.shape, common::normal_cursor_shape);
     EXPECT_EQ(q.screen.log.back(), "text \r\n");
   }

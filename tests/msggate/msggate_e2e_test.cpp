@@ -44,19 +44,19 @@ TEST(MsggateE2e, MissingOrUnreadableTable) {
   e2e::TempDir dir;
   auto r = e2e::run(exe, {{"m", "B", "N0CALL", "ALL"}, dir.path()});
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.out, "Runtime error 002 at 0001:0002.\r\n");
+  EXPECT_EQ(r.out, "Runtime error 002 at 0003:0002.\r\n");
 
   std::filesystem::create_directory(dir / "MSGGATE.CFG");  // a directory where the file should be
   r = e2e::run(exe, {{"m", "B", "N0CALL", "ALL"}, dir.path()});
   EXPECT_EQ(r.code, 5);
-  EXPECT_EQ(r.out, "Runtime error 005 at 0001:0002.\r\n");
+  EXPECT_EQ(r.out, "Runtime error 005 at 0003:0002.\r\n");
 
   // A table that opens but cannot be read: the process's own memory from address 0.
   std::filesystem::remove(dir / "MSGGATE.CFG");
   std::filesystem::create_symlink("/proc/self/mem", dir / "msggate.cfg");
   r = e2e::run(exe, {{"m", "B", "N0CALL", "ALL"}, dir.path()});
   EXPECT_EQ(r.code, 100);
-  EXPECT_EQ(r.out, "Runtime error 100 at 0001:0003.\r\n");
+  EXPECT_EQ(r.out, "Runtime error 100 at 0003:0003.\r\n");
 }
 
 TEST(MsggateE2e, UnreadableForAnUnprivilegedUser) {
@@ -68,7 +68,7 @@ TEST(MsggateE2e, UnreadableForAnUnprivilegedUser) {
   how.prefix = e2e::as_unprivileged_reader();
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 5);
-  EXPECT_EQ(r.out, "Runtime error 005 at 0001:0002.\r\n");
+  EXPECT_EQ(r.out, "Runtime error 005 at 0003:0002.\r\n");
 }
 
 TEST(MsggateE2e, AClosedStandardOutputIsAWriteError) {

@@ -14,7 +14,7 @@ using msggate_expected::help_bytes;
 int verdict(std::string_view table, std::string_view words = "MSG.TXT B PA3ABC PE1XYZ 12") {
   fake::FakePlatform os;
   os.files.put("MSGGATE.CFG", table);
-  int code = os.run(msggate::run, words);
+  int code = os.run(msggate::run, msggate::frame, words);
   EXPECT_EQ(os.console.out, "") << "a verdict run writes nothing";
   return code;
 }
@@ -100,7 +100,7 @@ TEST(Msggate, FewerThanFourWordsShowTheHelp) {
   for (const char* words : {"", "MSG.TXT", "MSG.TXT B PA3ABC"}) {
     SCOPED_TRACE(words);
     fake::FakePlatform os;
-    EXPECT_EQ(os.run(msggate::run, words), 0);
+    EXPECT_EQ(os.run(msggate::run, msggate::frame, words), 0);
     EXPECT_EQ(os.console.out, help_bytes);
     EXPECT_TRUE(os.files.log.empty()) << "the table is not opened";
   }
@@ -114,25 +114,25 @@ TEST(Msggate, FileFailuresEndWithTheRunTimeErrorReport) {
     const char* report;
   };
   const Case cases[] = {
-      {"missing table", [](fake::FakeFiles&) {}, 2, "Runtime error 002 at 0001:0002.\r\n"},
+      {"missing table", [](fake::FakeFiles&) {}, 2, "Runtime error 002 at 0003:0002.\r\n"},
       {"path not found", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::PathNotFound); }, 3,
-       "Runtime error 003 at 0001:0002.\r\n"},
+       "Runtime error 003 at 0003:0002.\r\n"},
       {"too many open files", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::TooManyOpenFiles); },
-       4, "Runtime error 004 at 0001:0002.\r\n"},
+       4, "Runtime error 004 at 0003:0002.\r\n"},
       {"access denied", [](fake::FakeFiles& fs) { fs.fail_open("MSGGATE.CFG", DosError::AccessDenied); }, 5,
-       "Runtime error 005 at 0001:0002.\r\n"},
+       "Runtime error 005 at 0003:0002.\r\n"},
       {"read error",
        [](fake::FakeFiles& fs) {
          fs.put("MSGGATE.CFG", "R PA3ABC\r\n");
          fs.fail_read("MSGGATE.CFG", DosError::DiskRead);
        },
-       100, "Runtime error 100 at 0001:0003.\r\n"},
+       100, "Runtime error 100 at 0003:0003.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake::FakePlatform os;
     c.arrange(os.files);
-    EXPECT_EQ(os.run(msggate::run, "MSG.TXT B PA3ABC PE1XYZ"), c.code);
+    EXPECT_EQ(os.run(msggate::run, msggate::frame, "MSG.TXT B PA3ABC PE1XYZ"), c.code);
     EXPECT_EQ(os.console.out, c.report);
   }
 }
@@ -140,7 +140,7 @@ TEST(Msggate, FileFailuresEndWithTheRunTimeErrorReport) {
 TEST(Msggate, AFailedHelpWriteIsReported) {
   fake::FakePlatform os;
   os.console.fail_after(10);
-  EXPECT_EQ(os.run(msggate::run, ""), 101);
+  EXPECT_EQ(os.run(msggate::run, msggate::frame, ""), 101);
 }
 
 TEST(Msggate, AnyBytesInTheTableAndWords) {

@@ -35,7 +35,7 @@ void put_parts(fake::FakeFiles& fs, int count, std::string_view name = "FILE") {
 
 int run(fake::FakePlatform& os, std::vector<std::string> answers) {
   os.input.lines = std::move(answers);
-  return os.run(partpost::run, "");
+  return os.run(partpost::run, partpost::frame, "");
 }
 
 TEST(Partpost, ThreePartsGiveThreeMessages) {
@@ -253,7 +253,7 @@ TEST(Partpost, DiskAccessErrorsKeepTheMessagesWrittenBefore) {
   VanishingFiles files(os.files, "FILE.P02", 2);
   common::Platform platform{os.console, os.clock, files, os.environment, os.input, os.shell, os.memory};
   os.input.lines = {"FILE", "S", "T"};
-  EXPECT_EQ(common::run_frame(partpost::run, platform, common::CommandTail("")), 255);
+  EXPECT_EQ(common::run_frame(partpost::run, partpost::frame, platform, common::CommandTail("")), 255);
   EXPECT_EQ(os.console.out, all_prompts + "\r\nDisk access error\r\n");
   EXPECT_EQ(os.files.get("7P.DAT"), first);
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace expected {
+namespace spreuk_expected {
 
 inline std::string rep(char c, std::size_t n) { return std::string(n, c); }
 
@@ -26,4 +26,4 @@ inline std::string record(std::string text) {
   return text;
 }
 
-}  // namespace expected
+}  // namespace spreuk_expected

@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using expected::record;
+using spreuk_expected::record;
 
 const std::string exe = e2e::program("dedezo");
 
@@ -42,8 +42,8 @@ TEST(DedezoE2e, TheSayingReplacesTheTextUnderItsOwnName) {
   d.c.write("fbb/system/lang/english.ent", "Welcome\r\n");
   auto r = d.run();
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, expected::success);
-  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Oost west, thuis best.\r\n");
+  EXPECT_EQ(r.out, spreuk_expected::success);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Oost west, thuis best.\r\n");
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(d.c / "fbb/system/lang")) names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"english.ent", "nederlan.ent"}));
@@ -61,11 +61,11 @@ TEST(DedezoE2e, APlantedLinkAtTheNewTextIsNeverFollowed) {
   fs::permissions(d.c / "root-only", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink(d.c / "root-only", d.c / "fbb/system/lang/nederlan.$$$");
   auto r = d.run();
-  EXPECT_EQ(r.out, expected::success);
+  EXPECT_EQ(r.out, spreuk_expected::success);
   EXPECT_EQ(d.c.read("root-only"), "geheim\n");
   EXPECT_EQ(fs::status(d.c / "root-only").permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(fs::is_symlink(d.c / "fbb/system/lang/nederlan.ent"));
-  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Spreuk\r\n");
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Spreuk\r\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(d.c / "fbb/system/lang/nederlan.$$$")));
 }
 
@@ -77,7 +77,7 @@ TEST(DedezoE2e, AFailedDirectorySyncShowsTheErrorScreen) {
   e2e::fail_directory_syncs(how);
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, expected::error_screen);
+  EXPECT_EQ(r.out, spreuk_expected::error_screen);
 }
 
 TEST(DedezoE2e, TheNewTextKeepsTheOldOnesPermissions) {
@@ -87,8 +87,8 @@ TEST(DedezoE2e, TheNewTextKeepsTheOldOnesPermissions) {
   fs::permissions(d.c / "fbb/system/lang/nederlan.ent", fs::perms::owner_read | fs::perms::owner_write |
                                                              fs::perms::group_read | fs::perms::others_read);
   auto r = d.run({"sh", "-c", "umask 077 && exec \"$0\""});
-  EXPECT_EQ(r.out, expected::success);
-  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Spreuk\r\n");
+  EXPECT_EQ(r.out, spreuk_expected::success);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Spreuk\r\n");
   EXPECT_EQ(fs::status(d.c / "fbb/system/lang/nederlan.ent").permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
@@ -101,8 +101,8 @@ TEST(DedezoE2e, AFirstRunCreatesTheText) {
   how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}};
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, expected::success);
-  EXPECT_EQ(c.read("FBB/SYSTEM/LANG/NEDERLAN.ENT"), expected::heading + "   Een\r\n");
+  EXPECT_EQ(r.out, spreuk_expected::success);
+  EXPECT_EQ(c.read("FBB/SYSTEM/LANG/NEDERLAN.ENT"), spreuk_expected::heading + "   Een\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(c / "FBB/SYSTEM/LANG"), fs::directory_iterator()), 1);
 }
 
@@ -129,8 +129,8 @@ TEST(DedezoE2e, AHugeSparseListIsDrawnFrom) {
   fs::resize_file(d.c / "fbb/spreuken.txt", 60'000'000'000ULL + 59);  // holes read as zero bytes
   auto r = d.run();
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, expected::success);
-  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + std::string(60, '\0') + "\r\n");
+  EXPECT_EQ(r.out, spreuk_expected::success);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + std::string(60, '\0') + "\r\n");
 }
 
 TEST(DedezoE2e, FailuresShowTheErrorScreenAndLeaveTheText) {
@@ -159,7 +159,7 @@ TEST(DedezoE2e, FailuresShowTheErrorScreenAndLeaveTheText) {
     k.setup(d.c);
     auto r = d.run();
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, expected::error_screen);  // no bell and no clearing in a log
+    EXPECT_EQ(r.out, spreuk_expected::error_screen);  // no bell and no clearing in a log
     if (fs::is_regular_file(d.c / "fbb/system/lang/nederlan.ent")) {
       EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
     }
@@ -187,7 +187,7 @@ TEST(DedezoE2e, AMissingListIsCreatedEvenWhenTheLanguageDirectoryIsMissing) {
   how.env = {{"SYSOPKIT_DRIVE_C", c.path().string()}};
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, expected::error_screen);
+  EXPECT_EQ(r.out, spreuk_expected::error_screen);
   EXPECT_EQ(c.read("FBB/SPREUKEN.TXT"), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(c / "FBB"), fs::directory_iterator()), 1);
 
@@ -195,7 +195,7 @@ TEST(DedezoE2e, AMissingListIsCreatedEvenWhenTheLanguageDirectoryIsMissing) {
   how.env = {{"SYSOPKIT_DRIVE_C", ""}, {"FBBCONF", (c / "no-fbb.conf").string()}};
   r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, expected::error_screen);
+  EXPECT_EQ(r.out, spreuk_expected::error_screen);
   EXPECT_EQ(c.names(), (std::vector<std::string>{"FBB"}));
 }
 
@@ -240,8 +240,8 @@ TEST(DedezoE2e, WithoutDriveCFbbsConfigDirectoryHoldsTheFiles) {
     if (k.text) t.root.write(k.text, old_text);
     auto r = t.run();
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, expected::success);
-    EXPECT_EQ(t.root.read(std::string("etc/lang/") + k.text_after), expected::heading + "Oost west, thuis best.\r\n");
+    EXPECT_EQ(r.out, spreuk_expected::success);
+    EXPECT_EQ(t.root.read(std::string("etc/lang/") + k.text_after), spreuk_expected::heading + "Oost west, thuis best.\r\n");
     EXPECT_EQ(t.lang_names(), (std::set<std::string>{"english.ent", k.text_after}));
   }
 }
@@ -253,8 +253,8 @@ TEST(DedezoE2e, AMappedDriveCWinsOverFbb) {
   Drive d;
   d.c.write("fbb/spreuken.txt", record("DOS"));
   auto r = t.run({{"SYSOPKIT_DRIVE_C", d.c.path().string()}});
-  EXPECT_EQ(r.out, expected::success);
-  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "DOS\r\n");
+  EXPECT_EQ(r.out, spreuk_expected::success);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "DOS\r\n");
   EXPECT_EQ(t.root.read("etc/lang/nederlan.ent"), old_text);
 }
 
@@ -268,8 +268,8 @@ TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
     fs::permissions(d.c / "fbb/spreuken.txt", perms::owner_read | perms::group_read | perms::others_read);
     auto r = d.run(e2e::as_unprivileged_reader());
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, expected::success);
-    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Alleen lezen\r\n");
+    EXPECT_EQ(r.out, spreuk_expected::success);
+    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Alleen lezen\r\n");
   }
   for (const char* which : {"fbb/system/lang/nederlan.ent", "fbb/system/lang"}) {
     // A read-only text is not renamed over, though its directory would allow it;
@@ -280,7 +280,7 @@ TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
     fs::permissions(d.c / which, perms::owner_write | perms::group_write | perms::others_write, fs::perm_options::remove);
     auto r = d.run(e2e::as_unprivileged_reader());
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, expected::error_screen);
+    EXPECT_EQ(r.out, spreuk_expected::error_screen);
     EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
     fs::permissions(d.c / "fbb/system/lang", perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(d.c.names().size(), 1u);
@@ -295,7 +295,7 @@ TEST(DedezoE2e, AFullOrClosedStandardOutputStillLeavesTheNewText) {
     d.c.write("fbb/spreuken.txt", record("Spreuk"));
     auto r = d.run({"sh", "-c", redirect});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Spreuk\r\n");
+    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Spreuk\r\n");
   }
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 using common::DosError;
-using expected::record;
+using spreuk_expected::record;
 
 const std::string list_name = "C:\\FBB\\SPREUKEN.TXT";
 const std::string lang_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.ENT";
@@ -21,10 +21,7 @@ const std::string temp_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.$$$";
 const std::string old_text = "Welkom\r\n$W regel twee\r\nregel drie\r\n\x1A";
 
 // As main() runs it: output left unflushed at the end is not checked again.
-int dedezo(fake::FakePlatform& os) {
-  return common::run_frame([](common::Platform& p, const common::CommandTail& t) { return spreuk::run(p, t); },
-                           os.platform, common::CommandTail(""), common::FinalFlush::Unchecked);
-}
+int dedezo(fake::FakePlatform& os) { return os.run(spreuk::run, spreuk::frame, ""); }
 
 TEST(Dedezo, TheHeadingAndTheTrimmedRecordAreTheWholeFile) {
   struct Case {
@@ -54,8 +51,8 @@ TEST(Dedezo, TheHeadingAndTheTrimmedRecordAreTheWholeFile) {
       os.files.put(list_name, c.list);
       os.files.put(lang_name, old_text);
       EXPECT_EQ(dedezo(os), 0);
-      EXPECT_EQ(os.files.get(lang_name), expected::heading + c.saying + "\r\n");
-      EXPECT_EQ(os.console.out, expected::success);
+      EXPECT_EQ(os.files.get(lang_name), spreuk_expected::heading + c.saying + "\r\n");
+      EXPECT_EQ(os.console.out, spreuk_expected::success);
       EXPECT_EQ(os.files.get(list_name), c.list);
       EXPECT_FALSE(os.files.has(temp_name));
     }
@@ -93,7 +90,7 @@ TEST(Dedezo, EveryWholeRecordAndNothingElseIsDrawn) {
     os.files.put(list_name, list);
     dedezo(os);
     const std::string& text = os.files.get(lang_name);
-    ASSERT_EQ(text.substr(0, 60), expected::heading);
+    ASSERT_EQ(text.substr(0, 60), spreuk_expected::heading);
     seen.insert(text.substr(60));
   }
   std::set<std::string> all;
@@ -131,8 +128,8 @@ TEST(Dedezo, AReadOnlyListIsReadAsAnyOther) {
   os.files.put(list_name, record("Alleen lezen"));
   os.files.set_read_only(list_name);
   EXPECT_EQ(dedezo(os), 0);
-  EXPECT_EQ(os.files.get(lang_name), expected::heading + "Alleen lezen\r\n");
-  EXPECT_EQ(os.console.out, expected::success);
+  EXPECT_EQ(os.files.get(lang_name), spreuk_expected::heading + "Alleen lezen\r\n");
+  EXPECT_EQ(os.console.out, spreuk_expected::success);
   EXPECT_EQ(os.console.bells, 0);
   EXPECT_EQ(os.console.clears, 0);
 }
@@ -180,7 +177,7 @@ TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
     os.files.put(lang_name, old_text);
     c.setup(os.files);
     EXPECT_EQ(dedezo(os), 0);
-    EXPECT_EQ(os.console.out, expected::error_screen);
+    EXPECT_EQ(os.console.out, spreuk_expected::error_screen);
     EXPECT_EQ(os.console.bells, 1);
     EXPECT_EQ(os.console.clears, 1);
     EXPECT_EQ(os.files.get(lang_name), old_text);
@@ -201,8 +198,8 @@ TEST(Dedezo, ALeftoverOfAnEarlierRunIsReplaced) {
   os.files.put(temp_name, "oud, van een afgebroken run");
   os.files.set_read_only(temp_name);
   EXPECT_EQ(dedezo(os), 0);
-  EXPECT_EQ(os.console.out, expected::success);
-  EXPECT_EQ(os.files.get(lang_name), expected::heading + "Spreuk\r\n");
+  EXPECT_EQ(os.console.out, spreuk_expected::success);
+  EXPECT_EQ(os.files.get(lang_name), spreuk_expected::heading + "Spreuk\r\n");
   EXPECT_FALSE(os.files.has(temp_name));
 }
 
@@ -214,9 +211,9 @@ TEST(Dedezo, AFailedDirectorySyncShowsTheErrorScreen) {
   os.files.put(lang_name, old_text);
   os.files.fail_directory_sync(lang_name);
   EXPECT_EQ(dedezo(os), 0);
-  EXPECT_EQ(os.console.out, expected::error_screen);
+  EXPECT_EQ(os.console.out, spreuk_expected::error_screen);
   EXPECT_EQ(os.console.bells, 1);
-  EXPECT_EQ(os.files.get(lang_name), expected::heading + "Spreuk\r\n");
+  EXPECT_EQ(os.files.get(lang_name), spreuk_expected::heading + "Spreuk\r\n");
 }
 
 // Which files a run takes: drive C mapped (a DOS tree), else FBB's config
@@ -253,9 +250,9 @@ TEST(Dedezo, DriveCOrElseFbbsConfigDirectoryHoldsTheFiles) {
     const auto before = os.files.names();
 
     EXPECT_EQ(dedezo(os), 0);
-    EXPECT_EQ(os.console.out, expected::success);
-    EXPECT_EQ(os.files.get(lang_name), c.dos_tree ? expected::heading + "Van de DOS-schijf\r\n" : old_text);
-    EXPECT_EQ(os.files.get(fbb_lang), c.dos_tree ? old_text : expected::heading + "Uit FBB's config\r\n");
+    EXPECT_EQ(os.console.out, spreuk_expected::success);
+    EXPECT_EQ(os.files.get(lang_name), c.dos_tree ? spreuk_expected::heading + "Van de DOS-schijf\r\n" : old_text);
+    EXPECT_EQ(os.files.get(fbb_lang), c.dos_tree ? old_text : spreuk_expected::heading + "Uit FBB's config\r\n");
     const std::string replaced =
         c.dos_tree ? "replace " + temp_name + " " + lang_name : "replace " + fbb_temp + " " + fbb_lang;
     EXPECT_NE(std::find(os.files.log.begin(), os.files.log.end(), replaced), os.files.log.end());
@@ -274,7 +271,7 @@ TEST(Dedezo, InFbbsConfigDirectoryTheFailuresAreTheSame) {
     os.files.put(conf, "config = /srv/fbb/etc\n");
     os.files.put(fbb_lang, old_text);
     EXPECT_EQ(dedezo(os), 0);
-    EXPECT_EQ(os.console.out, expected::error_screen);
+    EXPECT_EQ(os.console.out, spreuk_expected::error_screen);
     EXPECT_EQ(os.files.get(fbb_list), "");
     EXPECT_EQ(os.files.get(fbb_lang), old_text);
   }
@@ -287,7 +284,7 @@ TEST(Dedezo, InFbbsConfigDirectoryTheFailuresAreTheSame) {
     os.files.put(fbb_lang, old_text);
     os.files.set_read_only(fbb_lang);
     EXPECT_EQ(dedezo(os), 0);
-    EXPECT_EQ(os.console.out, expected::error_screen);
+    EXPECT_EQ(os.console.out, spreuk_expected::error_screen);
     EXPECT_EQ(os.files.get(fbb_lang), old_text);
     EXPECT_EQ(os.files.open_files, 0u);
   }
@@ -300,7 +297,7 @@ TEST(Dedezo, AFailingConsoleStillLeavesTheNewText) {
     os.files.put(list_name, record("Spreuk"));
     os.console.fail_after(after);
     EXPECT_EQ(dedezo(os), 0);
-    EXPECT_EQ(os.files.get(lang_name), expected::heading + "Spreuk\r\n");
+    EXPECT_EQ(os.files.get(lang_name), spreuk_expected::heading + "Spreuk\r\n");
     EXPECT_EQ(os.console.bells, 1);
   }
 }

@@ -232,8 +232,8 @@ struct FakePlatform {
   common::Platform platform{console, clock, files, environment, input, shell, memory, keyboard, screen};
 
   // Runs a program through the run frame, as main() would.
-  int run(const common::Program& program, std::string_view tail) {
-    return common::run_frame(program, platform, common::CommandTail(std::string(tail)));
+  int run(const common::Program& program, const common::Frame& frame, std::string_view tail) {
+    return common::run_frame(program, frame, platform, common::CommandTail(std::string(tail)));
   }
 };
 

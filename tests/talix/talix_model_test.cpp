@@ -341,7 +341,7 @@ TEST(TalixModel, RandomVisitsMatchTheModel) {
     fake::FakePlatform os;
     if (txt) os.files.put("TALIX.TXT", *txt);
     if (cfg) os.files.put("talix.cfg", *cfg);
-    int code = os.run([scan](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t, scan); },
+    int code = os.run([scan](common::Platform& p, const common::CommandTail& t) { return talix::run_with(p, t, {scan}); }, talix::frame,
                       tail);
     Said want = model(tail, txt, cfg);
     if (std::getenv("TALIX_MODEL_TRACE") && i < 40) std::printf("[%s] -> %zu bytes\n", tail.c_str(), want.out.size());
@@ -375,7 +375,7 @@ TEST(TalixModel, BufferEdges) {
       fake::FakePlatform os;
       os.files.put("TALIX.TXT", list);
       os.files.put("TALIX.CFG", "");
-      int code = os.run([scan](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t, scan); },
+      int code = os.run([scan](common::Platform& p, const common::CommandTail& t) { return talix::run_with(p, t, {scan}); }, talix::frame,
                         tail);
       Said want = model(tail, list, "");
       ASSERT_EQ(os.console.out, want.out) << "case " << i << " " << user << " buffer " << scan;

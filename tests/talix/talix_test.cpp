@@ -56,7 +56,7 @@ Reply talk(std::string_view words, const std::string& txt = list, const std::str
   fake::FakePlatform os;
   os.files.put("TALIX.TXT", txt);
   os.files.put("TALIX.CFG", help);
-  int code = os.run([](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t); }, words);
+  int code = os.run(talix::run, talix::frame, words);
   return {os.console.out, code};
 }
 
@@ -178,7 +178,7 @@ TEST(Frame, MissingFiles) {
       if (c.list) os.files.put("talix.txt", list);
       if (c.help) os.files.put("talix.cfg", cfg);
       if (c.fault) c.fault(os.files);
-      EXPECT_EQ(os.run([](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t); }, words), 0);
+      EXPECT_EQ(os.run(talix::run, talix::frame, words), 0);
       EXPECT_EQ(os.console.out, c.out);
     }
   }
@@ -478,21 +478,21 @@ TEST(Failures, RunTimeErrorReport) {
     std::string out;
   };
   const Case cases[] = {
-      {"list vanished before the search", "C PA3ABC", nullptr, true, false, 2, "Runtime error 002 at 0002:0001.\r\n"},
-      {"list vanished before V", "V", nullptr, true, false, 2, "Runtime error 002 at 0003:0004.\r\n"},
-      {"help vanished", "?", nullptr, true, false, 2, "Runtime error 002 at 0003:0007.\r\n"},
+      {"list vanished before the search", "C PA3ABC", nullptr, true, false, 2, "Runtime error 002 at 0005:0005.\r\n"},
+      {"list vanished before V", "V", nullptr, true, false, 2, "Runtime error 002 at 0005:000D.\r\n"},
+      {"help vanished", "?", nullptr, true, false, 2, "Runtime error 002 at 0005:0010.\r\n"},
       {"list read error", "N jan",
        [](fake::FakeFiles& fs) { fs.fail_read("TALIX.TXT", DosError::DiskRead); }, false, false, 100,
-       "Runtime error 100 at 0002:0002.\r\n"},
+       "Runtime error 100 at 0005:0006.\r\n"},
       {"list read error at its end, after the matches", "C PA3ABC",
        [](fake::FakeFiles& fs) { fs.fail_read("TALIX.TXT", DosError::DiskRead, list.size()); }, false, false, 100,
-       abc_long + klm_long + "Runtime error 100 at 0002:0002.\r\n"},
+       abc_long + klm_long + "Runtime error 100 at 0005:0006.\r\n"},
       {"list close error", "C PA3ABC", nullptr, false, true, 103,
-       abc_long + klm_long + "Runtime error 103 at 0002:0003.\r\n"},
-      {"list close error after V", "V", nullptr, false, true, 103, "Runtime error 103 at 0003:0006.\r\n"},
-      {"help close error", "? c", nullptr, false, true, 103, "Hulp bij C\r\nRuntime error 103 at 0003:0009.\r\n"},
+       abc_long + klm_long + "Runtime error 103 at 0005:0007.\r\n"},
+      {"list close error after V", "V", nullptr, false, true, 103, "Runtime error 103 at 0005:000F.\r\n"},
+      {"help close error", "? c", nullptr, false, true, 103, "Hulp bij C\r\nRuntime error 103 at 0005:0012.\r\n"},
       {"help read error", "? c", [](fake::FakeFiles& fs) { fs.fail_read("TALIX.CFG", DosError::DiskRead, 5); },
-       false, false, 100, "Runtime error 100 at 0003:0008.\r\n"},
+       false, false, 100, "Runtime error 100 at 0005:0011.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -504,8 +504,7 @@ TEST(Failures, RunTimeErrorReport) {
     if (!c.vanish) flaky.vanish_after = 1000;
     if (c.bad_close) flaky.bad_close_after = 2;
     common::Platform p{os.console, os.clock, flaky, os.environment, os.input, os.shell, os.memory};
-    int code = common::run_frame([](common::Platform& pl, const common::CommandTail& t) { return talix::run(pl, t); },
-                                 p, common::CommandTail(line(c.user)));
+    int code = common::run_frame(talix::run, talix::frame, p, common::CommandTail(line(c.user)));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(os.console.out, c.out);
   }
@@ -516,8 +515,7 @@ TEST(Failures, ConsoleWriteFailsMidEntry) {
   os.files.put("TALIX.TXT", list);
   os.files.put("TALIX.CFG", cfg);
   os.console.fail_after(abc_long.size() + 3);
-  int code = os.run([](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t); },
-                    line("C PA3ABC"));
+  int code = os.run(talix::run, talix::frame, line("C PA3ABC"));
   EXPECT_EQ(code, 101);
 }
 

@@ -93,7 +93,7 @@ struct Bbs {
   bool has(std::string_view name) { return os.files.has("C:\\FBB\\SYSTEM\\" + std::string(name)); }
   int run(std::string_view tail, weedout::Buffers buffers = {}) {
     return os.run([&](common::Platform& p, const common::CommandTail& t) { return weedout::run_with(p, t, buffers); },
-                  tail);
+                  weedout::frame, tail);
   }
   // The report after the title block, which is checked once on its own.
   std::string report() {

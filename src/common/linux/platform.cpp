@@ -602,7 +602,7 @@ Platform& RealPlatform::platform() { return parts_->platform; }
 
 namespace common {
 
-int run_main(const About& about, const Program& program, int argc, char** argv, FinalFlush final_flush) {
+int run_main(const About& about, const Program& program, const Frame& frame, int argc, char** argv) {
   if (auto text = standard_option_text(about, argc, argv))
     return failed(linux_host::write_all(STDOUT_FILENO, text->data(), text->size())) ? to_int(DosError::DiskWrite) : 0;
   // A closed pipe is a write error (101), not a signal.
@@ -610,7 +610,7 @@ int run_main(const About& about, const Program& program, int argc, char** argv, 
   int code = 0;
   {
     linux_host::RealPlatform real;
-    code = run_frame(program, real.platform(), CommandTail::from_argv(argc, argv), final_flush);
+    code = run_frame(program, frame, real.platform(), CommandTail::from_argv(argc, argv));
   }
   // After the platform has put the terminal back, so that a hint never lands
   // inside a full screen or between a prompt and its answer.
