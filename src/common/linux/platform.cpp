@@ -19,6 +19,7 @@
 #include <new>
 #include <optional>
 
+#include "common/batch_call.h"
 #include "common/hint.h"
 #include "common/linux/paths.h"
 #include "common/linux/terminal.h"
@@ -499,24 +500,14 @@ class RealEnvironment final : public Environment {
 };
 
 // COMMAND.COM's "/C NAME ARGUMENT": NAME.BAT from the current directory (any
-// case), run as a shell script with ARGUMENT as its one parameter. No shell
-// ever parses the argument.
+// case), run as a shell script with ARGUMENT as its one parameter.
 class RealShell final : public Shell {
  public:
   std::optional<int> run(std::string_view program, std::string_view tail) override {
-    if (upper(program) != "COMMAND.COM") return std::nullopt;
-    while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
-    if (tail.size() < 2 || tail[0] != '/' || upper(tail[1]) != 'C') return std::nullopt;
-    tail.remove_prefix(2);
-    while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
-    std::size_t blank = tail.find(' ');
-    std::string command(tail.substr(0, blank));
-    std::optional<std::string> argument;
-    if (blank != std::string_view::npos) argument = std::string(tail.substr(blank + 1));
-    if (command.empty() || command.find('/') != std::string::npos || command.find('\\') != std::string::npos)
-      return std::nullopt;
-    if (command.find('.') == std::string::npos) command += ".BAT";
-    auto script = resolve(command, Purpose::Existing);
+    auto call = parse_batch_call(program, tail);
+    if (!call) return std::nullopt;
+    std::optional<std::string>& argument = call->argument;
+    auto script = resolve(call->file, Purpose::Existing);
     if (!script) return std::nullopt;
     // Only a file is a batch file: /bin/sh would wait for ever on a FIFO.
     struct stat st;

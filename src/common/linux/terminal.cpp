@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/plain_lines.h"
+
 // <term.h> defines a macro for every capability name (lines, columns, ...):
 // it comes last, and capabilities are looked up by their short names only.
 #include <term.h>
@@ -370,7 +372,7 @@ class RealScreen final : public Screen {
   void window(int left, int top, int right, int bottom) override {
     if (!drawing()) {
       // Plain lines still break where the window's right edge would wrap them.
-      if (left >= 1 && left <= right && right <= columns_) plain_width_ = right - left + 1;
+      plain_.window(left, right);
       return;
     }
     left = std::max(left, 1);
@@ -452,27 +454,8 @@ class RealScreen final : public Screen {
   }
 
  private:
-  // Without a terminal the text goes out as it would stand on the screen,
-  // line by line: a line that fills the window's width ends there, as the
-  // screen wraps it. The break waits for the next character, so a line end
-  // written right after a full line makes no empty line.
-  DosError write_plain(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char ch : text) {
-      if (ch == '\r' || ch == '\n') {
-        plain_column_ = 0;
-      } else if (ch != '\a') {
-        if (plain_column_ == plain_width_) {
-          out.append("\r\n");
-          plain_column_ = 0;
-        }
-        ++plain_column_;
-      }
-      out.push_back(ch);
-    }
-    return console_.write(out);
-  }
+  // Without a terminal the text goes out as it would stand on the screen.
+  DosError write_plain(std::string_view text) { return console_.write(plain_.wrap(text)); }
 
   // Whether the terminal is drawn on; set up at the first call.
   bool drawing() {
@@ -513,7 +496,7 @@ class RealScreen final : public Screen {
   const Terminfo* term_ = nullptr;
   bool looked_ = false;
   int columns_ = 80, rows_ = 25;
-  int plain_width_ = 80, plain_column_ = 0;
+  PlainLines plain_;
   int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;
   int column_ = 1, row_ = 1;
   std::uint16_t shape_ = normal_cursor_shape;
