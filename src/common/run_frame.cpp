@@ -5,12 +5,6 @@
 
 namespace common {
 
-DosError Console::write_line(std::string_view bytes) {
-  DosError e = write(bytes);
-  if (failed(e)) return e;
-  return write("\r\n");
-}
-
 std::optional<std::string> standard_option_text(const About& about, int argc, char** argv) {
   if (argc != 2) return std::nullopt;
   std::string_view option = argv[1];

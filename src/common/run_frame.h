@@ -70,8 +70,4 @@ struct About {
 // exit code 0, and the program does not run (no file is touched). Else nothing.
 std::optional<std::string> standard_option_text(const About& about, int argc, char** argv);
 
-// The real platform around run_frame; defined in common/linux. Hints noted
-// during the run go to standard error, "name: text", after it.
-int run_main(const About& about, const Program& program, const Frame& frame, int argc, char** argv);
-
 }  // namespace common

@@ -1,5 +1,5 @@
 // DAYSTAMP's entry point: the real platform around run().
-#include "common/run_frame.h"
+#include "common/linux/platform.h"
 #include "daystamp/daystamp.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // MSGGATE's entry point: the real platform around run().
-#include "common/run_frame.h"
+#include "common/linux/platform.h"
 #include "msggate/msggate.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/run_frame.h"
+#include "common/linux/platform.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/platform.h"
+#include "common/run_frame.h"
 
 namespace common::linux_host {
 
@@ -22,3 +23,12 @@ class RealPlatform {
 };
 
 }  // namespace common::linux_host
+
+namespace common {
+
+// A program's main(): `--help` and `--version`, else the program in the run
+// frame on the real platform. Hints noted during the run go to standard
+// error, "name: text", after it.
+int run_main(const About& about, const Program& program, const Frame& frame, int argc, char** argv);
+
+}  // namespace common

@@ -1,18 +1,13 @@
-// The real keyboard (raw terminal, timed wait) and the full-screen display through terminfo.
-#include "common/linux/terminal.h"
-
-#include <poll.h>
+// The real full-screen display through terminfo, and plain lines without a terminal.
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 
+#include "common/linux/terminal.h"
+#include "common/linux/terminal_guard.h"
 #include "common/plain_lines.h"
 
 // <term.h> defines a macro for every capability name (lines, columns, ...):
@@ -22,182 +17,6 @@
 namespace common::linux_host {
 
 namespace {
-
-// What the terminal needs back if the process ends in the middle: written
-// from a signal handler too, so plain storage and async-signal-safe calls only.
-struct TerminalGuard {
-  volatile std::sig_atomic_t raw = 0;     // standard input is in raw mode
-  termios saved{};                        // its modes before that
-  volatile std::sig_atomic_t screen = 0;  // the full-screen display is in use
-  char leave[256] = {};                   // what puts the terminal back
-  std::size_t leave_size = 0;
-  volatile std::sig_atomic_t resized = 0;  // the window changed size since `leave` was made
-  bool armed = false;
-};
-
-TerminalGuard guard;
-
-void restore_terminal() {
-  if (guard.raw != 0) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &guard.saved);
-    guard.raw = 0;
-  }
-  if (guard.screen != 0) {
-    const char* p = guard.leave;
-    std::size_t left = guard.leave_size;
-    while (left > 0) {
-      ssize_t n = ::write(STDOUT_FILENO, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    guard.screen = 0;
-  }
-}
-
-constexpr int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT};
-
-void on_ending_signal(int signal_number) {
-  int saved_errno = errno;
-  restore_terminal();
-  // Then the signal does what it would have done: the process ends by it.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  ::sigemptyset(&dfl.sa_mask);
-  ::sigaction(signal_number, &dfl, nullptr);
-  ::raise(signal_number);
-  errno = saved_errno;
-}
-
-void on_resize(int) { guard.resized = 1; }
-
-// Takes over the signals that would end the process while it still has
-// their default action (an ignored one stays ignored), and the exit path.
-// A resize is noted, so that what puts the terminal back covers all of it.
-void arm_guard() {
-  if (guard.armed) return;
-  guard.armed = true;
-  struct sigaction old_resize {};
-  if (::sigaction(SIGWINCH, nullptr, &old_resize) == 0 && old_resize.sa_handler == SIG_DFL) {
-    struct sigaction act {};
-    act.sa_handler = on_resize;
-    ::sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &act, nullptr);
-  }
-  for (int s : ending_signals) {
-    struct sigaction old {};
-    if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
-    struct sigaction act {};
-    act.sa_handler = on_ending_signal;
-    ::sigemptyset(&act.sa_mask);
-    for (int t : ending_signals) ::sigaddset(&act.sa_mask, t);
-    ::sigaction(s, &act, nullptr);
-  }
-  std::atexit(restore_terminal);
-}
-
-timespec monotonic_now() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts;
-}
-
-long long milliseconds_between(const timespec& a, const timespec& b) {
-  return (static_cast<long long>(b.tv_sec) - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
-}
-
-// Raw mode for the length of one wait: keys come one by one, unechoed, CR
-// stays CR. Without Ctrl-Break, Ctrl-C is a key like any other.
-class RawMode {
- public:
-  explicit RawMode(bool keep_signals) {
-    if (::isatty(STDIN_FILENO) != 1) return;
-    termios t{};
-    if (::tcgetattr(STDIN_FILENO, &t) != 0) return;
-    arm_guard();
-    guard.saved = t;
-    guard.raw = 1;
-    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    if (!keep_signals) t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) guard.raw = 0;
-  }
-  ~RawMode() {
-    if (guard.raw != 0) {
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &guard.saved);
-      guard.raw = 0;
-    }
-  }
-  RawMode(const RawMode&) = delete;
-  RawMode& operator=(const RawMode&) = delete;
-};
-
-void refresh_leave();
-
-class RealKeyboard final : public Keyboard {
- public:
-  explicit RealKeyboard(Console& console) : console_(console) {}
-  ~RealKeyboard() override {
-    if (break_off_) ::sigaction(SIGINT, &old_interrupt_, nullptr);
-  }
-
-  KeyPress wait_key(std::string_view keys, int limit_seconds) override {
-    (void)console_.flush();
-    if (limit_seconds <= 0) return {KeyWait::TimeOut};
-    RawMode raw(!break_off_);
-    // The seconds are counted to the nearest whole one: the limit is reached half a second early.
-    const timespec start = monotonic_now();
-    const long long limit_ms = static_cast<long long>(limit_seconds) * 1000 - 500;
-    for (;;) {
-      long long left = limit_ms - milliseconds_between(start, monotonic_now());
-      if (left <= 0) return {KeyWait::TimeOut};
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      int ready = ::poll(&p, 1, static_cast<int>(std::min(left, 60'000LL)));
-      if (ready < 0) {
-        // A resize or another handled signal: the wait goes on.
-        if (errno == EINTR) {
-          refresh_leave();
-          continue;
-        }
-        return {KeyWait::EndOfInput};
-      }
-      if (ready == 0) continue;
-      if ((p.revents & POLLNVAL) != 0) return {KeyWait::EndOfInput};
-      // One byte at a time: what follows the key stays for whoever reads next.
-      char byte = 0;
-      ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) return {KeyWait::EndOfInput};
-      char key = key_of(byte);
-      if (keys.find(key) != std::string_view::npos) return {KeyWait::Key, key};
-    }
-  }
-
-  void delay(int milliseconds) override {
-    (void)console_.flush();
-    if (milliseconds <= 0) return;
-    timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-  }
-
-  void break_off() override {
-    if (break_off_) return;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigemptyset(&ignore.sa_mask);
-    if (::sigaction(SIGINT, &ignore, &old_interrupt_) == 0) break_off_ = true;
-  }
-
- private:
-  Console& console_;
-  bool break_off_ = false;
-  struct sigaction old_interrupt_ {};
-};
 
 // The terminal on standard output as terminfo describes it, looked up once
 // and only when asked for: a filter that never draws never reads terminfo.
@@ -299,6 +118,9 @@ void store_leave(const Terminfo& t, int height) {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+
+}  // namespace
+
 // After a resize the whole terminal has other rows than at the start.
 void refresh_leave() {
   if (guard.resized == 0 || guard.screen == 0) return;
@@ -308,6 +130,8 @@ void refresh_leave() {
   if (t == nullptr || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return;
   store_leave(*t, ws.ws_row);
 }
+
+namespace {
 
 // DOS colour numbers to the terminal's (ANSI) order.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -502,9 +326,8 @@ class RealScreen final : public Screen {
   std::uint16_t shape_ = normal_cursor_shape;
 };
 
-}  // namespace
 
-std::unique_ptr<Keyboard> make_keyboard(Console& console) { return std::make_unique<RealKeyboard>(console); }
+}  // namespace
 
 std::unique_ptr<Screen> make_screen(Console& console) { return std::make_unique<RealScreen>(console); }
 
@@ -514,5 +337,6 @@ std::string terminal_clear() {
   if (t != nullptr) put(out, t->clear);
   return out;
 }
+
 
 }  // namespace common::linux_host

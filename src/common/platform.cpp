@@ -1,7 +1,14 @@
-// Calendar facts shared by the clocks, real and fake.
+// What the platform interfaces share in every implementation: the console's
+// line end and the calendar facts of the clocks, real and fake.
 #include "common/platform.h"
 
 namespace common {
+
+DosError Console::write_line(std::string_view bytes) {
+  DosError e = write(bytes);
+  if (failed(e)) return e;
+  return write("\r\n");
+}
 
 int days_in_month(int year, int month) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

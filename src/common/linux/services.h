@@ -1,0 +1,23 @@
+// The real services that RealPlatform bundles, one file each, and the host
+// helpers they share.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <memory>
+
+#include "common/platform.h"
+
+namespace common::linux_host {
+
+std::unique_ptr<Console> make_console();  // standard output (console.cpp)
+std::unique_ptr<LineInput> make_input();  // standard input, line by line (console.cpp)
+std::unique_ptr<Files> make_files();      // files.cpp
+std::unique_ptr<Shell> make_shell();      // COMMAND.COM's batch files (shell.cpp)
+
+// All of `data` to `fd`, resumed after a signal; defined in platform.cpp.
+DosError write_all(int fd, const char* data, std::size_t size);
+// A host time as DOS stamps it, in local time; defined in platform.cpp.
+DosDateTime dos_stamp(std::time_t t);
+
+}  // namespace common::linux_host
