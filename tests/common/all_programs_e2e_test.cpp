@@ -7,10 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <csignal>
-#include <sstream>
 
 #include "support/process.h"
 
@@ -18,17 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const fs::path source = SYSOPKIT_SOURCE_DIR;
-const std::string bulletin = slurp(source / "tests/partgrab/data/bulletin_five_parts.mes");
-const std::string part1 = slurp(source / "tests/partpost/data/three/medium.p01");
-const std::string part2 = slurp(source / "tests/partpost/data/three/medium.p02");
+const std::string bulletin = e2e::read_file(source / "tests/partgrab/data/bulletin_five_parts.mes");
+const std::string part1 = e2e::read_file(source / "tests/partpost/data/three/medium.p01");
+const std::string part2 = e2e::read_file(source / "tests/partpost/data/three/medium.p02");
 const std::string init_srv = "# FBB\r\n5.15\r\nN0BBS\r\n1\r\nC:\\FBB\\\r\nC:\\FBB\\SYSTEM\\\r\n";
 const std::string one_user = std::string(360, '\0');  // a dead record: the run needs no date
 
@@ -142,20 +133,12 @@ TEST(ClosedPipeE2e, NoProgramDiesOfSigpipe) {
     e2e::TempDir dir;
     const std::string exe = e2e::program(c.program);
     int out[2];
-    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     ::close(out[0]);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int in = ::open("/dev/null", O_RDONLY);
-      ::dup2(in, 0);
-      ::dup2(out[1], 1);
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-      ::setenv("SYSOPKIT_DRIVE_C", dir.path().c_str(), 1);
-      // Started with SIGPIPE at its default, as a shell would start it.
-      ::signal(SIGPIPE, SIG_DFL);
-      ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    e2e::Run how({}, dir.path());
+    how.env["SYSOPKIT_DRIVE_C"] = dir.path().string();
+    // Started with SIGPIPE at its default, as a shell would start it.
+    pid_t pid = e2e::spawn(exe, how, {.out = out[1]});
     ::close(out[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -80,11 +80,11 @@ TEST(LineInput, MixedLineEndsThroughTheRealInput) {
 }
 
 TEST(Console, AClosedOutputNeverLandsInADataFile) {
-  for (const char* how : {"exec \"$0\" guard >&-", "exec \"$0\" guard <&- >&- 2>&-"}) {
-    SCOPED_TRACE(how);
+  for (const auto& closed : {e2e::with_stdout_closed(), e2e::with_standard_handles_closed()}) {
+    SCOPED_TRACE(closed.back());
     e2e::TempDir dir;
-    e2e::Run run({}, dir.path());
-    run.prefix = {"sh", "-c", how};
+    e2e::Run run({"guard"}, dir.path());
+    run.prefix = closed;
     auto r = e2e::run(probe, run);
     EXPECT_EQ(r.code, 101);
     EXPECT_EQ(dir.read("GUARD.TXT"), "data");

@@ -110,7 +110,7 @@ TEST_F(DaystampE2e, TheDateShownComesFromTheClock) {
 }
 
 TEST_F(DaystampE2e, AClosedStandardOutputStillEndsWithZero) {
-  auto r = day({"PA3ABC-0", "1", "0", "3", "941231"}, "1994-06-15 12:00:00", {"sh", "-c", "exec \"$0\" \"$@\" >&-"});
+  auto r = day({"PA3ABC-0", "1", "0", "3", "941231"}, "1994-06-15 12:00:00", e2e::with_stdout_closed());
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "");
 }

@@ -128,7 +128,7 @@ TEST(DesclinkE2e, AnUnwritableDisplayDoesNotFailTheRun) {
   t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
   t.put(t.area / "a.txt", "");
   auto how = t.how({"c:\\fbb\\users\\packet"});
-  how.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >&-"};
+  how.prefix = e2e::with_stdout_closed();
   auto r = e2e::run(t.exe, how);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "");

@@ -89,8 +89,8 @@ TEST(StandardOptions, OnlyAsTheOneArgument) {
 }
 
 TEST(StandardOptions, AnAnswerThatCannotBeWrittenIsAFailure) {
-  e2e::Run how;
-  how.prefix = {"sh", "-c", "exec \"$0\" --version >&-"};
+  e2e::Run how({"--version"});
+  how.prefix = e2e::with_stdout_closed();
   EXPECT_EQ(e2e::run(e2e::program("talix"), how).code, 101);
 }
 

@@ -74,7 +74,7 @@ TEST(MsggateE2e, UnreadableForAnUnprivilegedUser) {
 TEST(MsggateE2e, AClosedStandardOutputIsAWriteError) {
   e2e::TempDir dir;
   e2e::Run how{{}, dir.path()};
-  how.prefix = {"sh", "-c", "exec \"$0\" >&-"};
+  how.prefix = e2e::with_stdout_closed();
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 101);
 }

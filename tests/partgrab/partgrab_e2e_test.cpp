@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 const std::string exe = e2e::program("partgrab");
 
 std::string data(std::string_view name) {
-  std::ifstream in(fs::path(SYSOPKIT_SOURCE_DIR) / "tests/partgrab/data" / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return e2e::read_file(fs::path(SYSOPKIT_SOURCE_DIR) / "tests/partgrab/data" / name);
 }
 
 // Notes each run as "<number of arguments>:<first argument>".
@@ -209,7 +206,7 @@ TEST(PartgrabE2e, HelpShowsTheProgramsOwnPath) {
 TEST(PartgrabE2e, HelpOnAClosedOrBrokenOutputStillEndsWithZero) {
   e2e::TempDir dir;
   e2e::Run closed{{}, dir.path()};
-  closed.prefix = {"sh", "-c", "exec \"$0\" >&-"};
+  closed.prefix = e2e::with_stdout_closed();
   EXPECT_EQ(e2e::run(exe, closed).code, 0);
   e2e::Run broken{{}, dir.path()};
   broken.prefix = {"bash", "-c", "\"$0\" | true; exit ${PIPESTATUS[0]}"};

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "support/process.h"
 #include "expected.h"
@@ -22,17 +20,10 @@ const std::string not_found = title_box + name_prompt + "\r\n7PLUS files not fou
 const std::string disk_error = all_prompts + "\r\nDisk access error\r\n";
 const std::string disk_error_at_count = title_box + name_prompt + "\r\nDisk access error\r\n";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The real encoder's files, under their own (lower-case) names.
 void copy_set(const e2e::TempDir& dir, std::string_view set, std::string_view into = "") {
   for (const auto& e : fs::directory_iterator(data / set))
-    dir.write((fs::path(into) / e.path().filename()).string(), slurp(e.path()));
+    dir.write((fs::path(into) / e.path().filename()).string(), e2e::read_file(e.path()));
 }
 
 // 7P.DAT as it must be: parts name.p01 .. name.pNN (lower-case hex, as 7PLUS names them).
@@ -42,7 +33,7 @@ std::string expected_dat(const fs::path& set, std::string_view name, int count, 
   char number[16];
   for (int n = 1; n <= count; ++n) {
     std::snprintf(number, sizeof number, "%02x", n);
-    std::string part = slurp(set / (std::string(name) + ".p" + number));
+    std::string part = e2e::read_file(set / (std::string(name) + ".p" + number));
     EXPECT_FALSE(part.empty());
     char line[32];
     std::snprintf(line, sizeof line, " P%02X/P%02X\r\n", n, count);
@@ -214,7 +205,7 @@ TEST(PartpostE2e, AClosedStandardOutputLeaves7PDatAlone) {
   dir.write("7P.DAT", "kept");
   e2e::Run how{{}, dir.path()};
   how.input = "MEDIUM\nS\nT\n";
-  how.prefix = {"sh", "-c", "exec \"$0\" >&-"};
+  how.prefix = e2e::with_stdout_closed();
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 101);
   EXPECT_EQ(dir.read("7P.DAT"), "kept");

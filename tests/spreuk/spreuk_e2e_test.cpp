@@ -289,11 +289,12 @@ TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
 }
 
 TEST(DedezoE2e, AFullOrClosedStandardOutputStillLeavesTheNewText) {
-  for (const char* redirect : {"exec \"$0\" >/dev/full", "exec \"$0\" >&-"}) {
-    SCOPED_TRACE(redirect);
+  const std::vector<std::string> full{"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+  for (const auto& redirect : {full, e2e::with_stdout_closed()}) {
+    SCOPED_TRACE(redirect.back());
     Drive d;
     d.c.write("fbb/spreuken.txt", record("Spreuk"));
-    auto r = d.run({"sh", "-c", redirect});
+    auto r = d.run(redirect);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Spreuk\r\n");
   }

@@ -27,6 +27,14 @@ namespace fs = std::filesystem;
 
 std::string program(std::string_view name) { return std::string(SYSOPKIT_BIN_DIR) + "/" + std::string(name); }
 
+std::string read_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  if (f) s << f.rdbuf();
+  if (!f) throw std::runtime_error("cannot read " + path.string());
+  return s.str();
+}
+
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "sysopkit-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -78,10 +86,34 @@ std::vector<std::string> command_line(const std::string& exe, const Run& how) {
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 }  // namespace
 
+int spawn(const std::string& exe, const Run& how, Streams streams) {
+  std::vector<std::string> argv_s = command_line(exe, how);
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ::dup2(streams.in >= 0 ? streams.in : null_in, 0);
+    ::dup2(streams.out >= 0 ? streams.out : null_out, 1);
+    ::dup2(streams.err >= 0 ? streams.err : null_out, 2);
+    if (!how.cwd.empty() && ::chdir(how.cwd.c_str()) != 0) ::_exit(126);
+    for (auto& [k, v] : how.env) ::setenv(k.c_str(), v.c_str(), 1);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 Outcome run(const std::string& exe, const Run& how) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   std::string input_path;
+  int input = -1;
   if (how.input) {
     char tmpl[] = "/tmp/sysopkit-in-XXXXXX";
     int fd = ::mkstemp(tmpl);
@@ -89,24 +121,11 @@ Outcome run(const std::string& exe, const Run& how) {
       throw std::runtime_error("stdin file");
     ::close(fd);
     input_path = tmpl;
+    input = ::open(tmpl, O_RDONLY | O_CLOEXEC);
   }
 
-  std::vector<std::string> argv_s = command_line(exe, how);
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int in = ::open(input_path.empty() ? "/dev/null" : input_path.c_str(), O_RDONLY);
-    ::dup2(in, 0);
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    if (!how.cwd.empty() && ::chdir(how.cwd.c_str()) != 0) ::_exit(126);
-    for (auto& [k, v] : how.env) ::setenv(k.c_str(), v.c_str(), 1);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
+  pid_t pid = spawn(exe, how, {.in = input, .out = out_pipe[1], .err = err_pipe[1]});
+  if (input >= 0) ::close(input);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
 
@@ -300,6 +319,12 @@ std::vector<std::string> without_clock_right() {
 }
 
 bool have_setpriv() { return have("setpriv"); }
+
+std::vector<std::string> with_stdout_closed() { return {"sh", "-c", "exec \"$0\" \"$@\" >&-"}; }
+
+std::vector<std::string> with_standard_handles_closed() {
+  return {"sh", "-c", "exec \"$0\" \"$@\" <&- >&- 2>&-"};
+}
 
 void fail_directory_syncs(Run& run) {
   std::string& preload = run.env["LD_PRELOAD"];

@@ -15,6 +15,9 @@ namespace e2e {
 // The built executable of a program, from the build tree under test.
 std::string program(std::string_view name);
 
+// Every byte of a file; throws, failing the test, when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
  public:
@@ -51,6 +54,19 @@ struct Run {
 };
 
 Outcome run(const std::string& exe, const Run& how);
+
+// Descriptors of the test's own for a spawned program's standard handles;
+// -1 is /dev/null.
+struct Streams {
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Starts the program as run() does (args, cwd, env, prefix; not input: pass
+// `streams.in`), with SIGPIPE at its default as a shell starts it, and
+// leaves it running: the caller signals and waits for the pid returned.
+int spawn(const std::string& exe, const Run& how, Streams streams = {});
 
 // The size of a pseudo-terminal.
 struct TerminalSize {
@@ -128,6 +144,12 @@ std::vector<std::string> as_unprivileged_reader();
 // prefix ends in "--", so a command of its own may follow.
 std::vector<std::string> without_clock_right();
 bool have_setpriv();
+
+// Prefixes for Run::prefix that start the program with standard handles
+// closed (the shell's >&-); the program's arguments pass through.
+std::vector<std::string> with_stdout_closed();
+// Standard input, output and error all closed.
+std::vector<std::string> with_standard_handles_closed();
 
 // The date and time a run sees, through libfaketime preloaded into the
 // program itself. Not through the faketime wrapper: that runs the program as

@@ -83,7 +83,7 @@ TEST(TalixE2e, AClosedStandardOutputIsAWriteError) {
   dir.write("TALIX.TXT", list);
   dir.write("TALIX.CFG", "");
   e2e::Run how{{"PE1XYZ-0", "1", "0", "0", "N", "jan"}, dir.path()};
-  how.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >&-"};
+  how.prefix = e2e::with_stdout_closed();
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 101);
 }

@@ -211,7 +211,7 @@ TEST(WeedoutE2e, ClosedStandardOutputChangesNoFile) {
   // Without libfaketime, which may take the free handle itself; weeks 0 reads no date.
   auto how = bbs.how({"0"});
   how.env.erase("LD_PRELOAD");
-  how.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >&-"};
+  how.prefix = e2e::with_stdout_closed();
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 101);
   EXPECT_EQ(bbs.file("inf.sys"), list);
@@ -319,20 +319,8 @@ TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
     for (auto& c : calls) old_list += record(c, cut_off, c.back());
     for (auto& c : sorted) new_list += record(c, cut_off, c.back());
   }
-  auto start = [](const Bbs& bbs) {
-    auto how = bbs.how({"13"});
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(how.cwd.c_str()) != 0) ::_exit(126);
-      for (auto& [k, v] : how.env) ::setenv(k.c_str(), v.c_str(), 1);
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      // The program itself, so that the kill reaches it.
-      ::execl(exe.c_str(), exe.c_str(), "13", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    return pid;
-  };
+  // The program itself, with no prefix, so that the kill reaches it.
+  auto start = [](const Bbs& bbs) { return e2e::spawn(exe, bbs.how({"13"})); };
   // How long a whole run takes here.
   auto t0 = std::chrono::steady_clock::now();
   {
