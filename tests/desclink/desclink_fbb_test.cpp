@@ -156,7 +156,7 @@ TEST_F(DesclinkFbb, AFailedReplacementLeavesTheOldFileAndNoLeftover) {
   };
   const Case cases[] = {
       {"full disk", [](auto& fs) { fs.fail_write(fresh, DosError::DiskWrite); }, 101, dat},
-      {"rename refused", [](auto& fs) { fs.fail_rename(fresh, DosError::AccessDenied); }, 5, dat},
+      {"replacement refused", [](auto& fs) { fs.fail_replace(fresh, DosError::AccessDenied); }, 5, dat},
       {"no new file", [](auto& fs) { fs.fail_create(fresh, DosError::AccessDenied); }, 5, fresh},
       {"read-only label file", [](auto& fs) { fs.set_read_only(dat); }, 5, dat},
   };

@@ -190,33 +190,6 @@ TEST(Partpost, TheWorkAreaIsOneBlockThatMayBeRefused) {
   EXPECT_EQ(run(enough, {"FILE", "S", "T"}), 0);
 }
 
-// FakeFiles that fail the nth open of one name: a part that goes between the count and its message.
-class VanishingFiles final : public common::Files {
- public:
-  VanishingFiles(fake::FakeFiles& fs, std::string name, int nth) : fs_(fs), name_(std::move(name)), nth_(nth) {}
-  common::DosResult<common::FileHandle> open(std::string_view path, common::OpenMode mode) override {
-    if (path == name_ && ++opens_ == nth_) return DosError::FileNotFound;
-    return fs_.open(path, mode);
-  }
-  common::DosResult<common::FileHandle> create(std::string_view path) override { return fs_.create(path); }
-  common::DosResult<common::FileHandle> create_temporary(std::string_view path, std::string_view like) override {
-    return fs_.create_temporary(path, like);
-  }
-  DosError rename(std::string_view a, std::string_view b) override { return fs_.rename(a, b); }
-  DosError erase(std::string_view path) override { return fs_.erase(path); }
-  common::DosResult<std::vector<common::DirEntry>> find(std::string_view d, std::string_view p) override {
-    return fs_.find(d, p);
-  }
-  DosError link(std::string_view a, std::string_view b) override { return fs_.link(a, b); }
-  DosError replace(std::string_view a, std::string_view b) override { return fs_.replace(a, b); }
-
- private:
-  fake::FakeFiles& fs_;
-  std::string name_;
-  int nth_;
-  int opens_ = 0;
-};
-
 TEST(Partpost, DiskAccessErrorsKeepTheMessagesWrittenBefore) {
   const std::string first = message("S", "T", 1, 3, content_of(1));
   const std::string all = first + message("S", "T", 2, 3, content_of(2)) + message("S", "T", 3, 3, content_of(3));
@@ -250,10 +223,8 @@ TEST(Partpost, DiskAccessErrorsKeepTheMessagesWrittenBefore) {
 
   fake::FakePlatform os;  // part 02 is gone by the time its message is built
   put_parts(os.files, 3);
-  VanishingFiles files(os.files, "FILE.P02", 2);
-  common::Platform platform{os.console, os.clock, files, os.environment, os.input, os.shell, os.memory};
-  os.input.lines = {"FILE", "S", "T"};
-  EXPECT_EQ(common::run_frame(partpost::run, partpost::frame, platform, common::CommandTail("")), 255);
+  os.files.vanish_after("FILE.P02", 1);
+  EXPECT_EQ(run(os, {"FILE", "S", "T"}), 255);
   EXPECT_EQ(os.console.out, all_prompts + "\r\nDisk access error\r\n");
   EXPECT_EQ(os.files.get("7P.DAT"), first);
 }

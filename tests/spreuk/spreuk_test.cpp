@@ -168,7 +168,7 @@ TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
       {"too many open files", [](auto& fs) { fs.limit_open_files(1); }},
       {"disk full while writing", [](auto& fs) { fs.fail_write(temp_name, DosError::DiskWrite, 20); }},
       {"new file cannot be closed", [](auto& fs) { fs.fail_close(temp_name, DosError::DiskWrite); }},
-      {"new file cannot take the name", [](auto& fs) { fs.fail_rename(temp_name, DosError::AccessDenied); }},
+      {"new file cannot take the name", [](auto& fs) { fs.fail_replace(temp_name, DosError::AccessDenied); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

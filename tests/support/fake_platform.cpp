@@ -174,7 +174,7 @@ std::vector<std::string> FakeFiles::names() const {
 class FakeFile final : public common::File {
  public:
   FakeFile(FakeFiles& fs, std::shared_ptr<FakeFiles::Node> node, std::string key, bool writable)
-      : fs_(fs), node_(std::move(node)), key_(std::move(key)), writable_(writable) {
+      : fs_(fs), node_(std::move(node)), key_(std::move(key)), writable_(writable), ordinal_(++fs_.handles_made_[key_]) {
     ++fs_.open_files;
   }
   ~FakeFile() override {
@@ -231,7 +231,8 @@ class FakeFile final : public common::File {
     open_ = false;
     --fs_.open_files;
     fs_.log.push_back("close " + node_->name);
-    if (auto f = fs_.close_faults_.find(key_); f != fs_.close_faults_.end()) return f->second;
+    if (auto f = fs_.close_faults_.find(key_); f != fs_.close_faults_.end() && ordinal_ > f->second.after)
+      return f->second.error;
     return DosError::None;
   }
 
@@ -243,12 +244,14 @@ class FakeFile final : public common::File {
   bool open_ = true;
   std::size_t pos_ = 0;
   std::size_t read_so_far_ = 0;
+  std::size_t ordinal_;  // this handle's place among the name's opens and creates
 };
 
 DosResult<common::FileHandle> FakeFiles::open(std::string_view path, common::OpenMode mode) {
   log.push_back("open " + std::string(path));
   std::string k = key(path);
   if (auto f = open_faults_.find(k); f != open_faults_.end()) return f->second;
+  if (auto v = vanish_faults_.find(k); v != vanish_faults_.end() && handles_made_[k] >= v->second) nodes_.erase(k);
   auto it = nodes_.find(k);
   if (it == nodes_.end()) return directories_.count(k) ? DosError::AccessDenied : DosError::FileNotFound;
   if (mode != common::OpenMode::Read && it->second->read_only) return DosError::AccessDenied;
@@ -346,7 +349,7 @@ DosError FakeFiles::link(std::string_view existing, std::string_view new_name) {
 DosError FakeFiles::replace(std::string_view from, std::string_view to) {
   log.push_back("replace " + std::string(from) + " " + std::string(to));
   std::string a = key(from), b = key(to);
-  if (auto f = rename_faults_.find(a); f != rename_faults_.end()) return f->second;
+  if (auto f = replace_faults_.find(a); f != replace_faults_.end()) return f->second;
   auto it = nodes_.find(a);
   if (it == nodes_.end()) return DosError::FileNotFound;
   auto n = it->second;

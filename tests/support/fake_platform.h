@@ -82,8 +82,17 @@ class FakeFiles final : public common::Files {
   void fail_read(std::string_view name, DosError e, std::size_t after = 0) { read_faults_[key(name)] = {e, after}; }
   // A write to `name` fails once the file has grown to `after` bytes (a full disk).
   void fail_write(std::string_view name, DosError e, std::size_t after = 0) { write_faults_[key(name)] = {e, after}; }
-  void fail_close(std::string_view name, DosError e) { close_faults_[key(name)] = e; }
+  // Closing `name` fails, for the handles made after its first `after_opens`
+  // opens and creates (a check that opened it before passes).
+  void fail_close(std::string_view name, DosError e, std::size_t after_opens = 0) {
+    close_faults_[key(name)] = {e, after_opens};
+  }
   void fail_rename(std::string_view from, DosError e) { rename_faults_[key(from)] = e; }
+  // `from` cannot take the place of the file it replaces.
+  void fail_replace(std::string_view from, DosError e) { replace_faults_[key(from)] = e; }
+  // Another process takes `name` away once it has been opened `opens` times:
+  // the next open finds no file. Handles open by then read on.
+  void vanish_after(std::string_view name, std::size_t opens) { vanish_faults_[key(name)] = opens; }
   void fail_erase(std::string_view name, DosError e) { erase_faults_[key(name)] = e; }
   // A second name for `existing` cannot be made (a file system without links).
   void fail_link(std::string_view existing, DosError e) { link_faults_[key(existing)] = e; }
@@ -120,9 +129,11 @@ class FakeFiles final : public common::Files {
   Node* node(std::string_view name);
   const Node* node(std::string_view name) const;
   std::map<std::string, std::shared_ptr<Node>> nodes_;
-  std::map<std::string, DosError> open_faults_, create_faults_, close_faults_, rename_faults_, erase_faults_,
+  std::map<std::string, DosError> open_faults_, create_faults_, rename_faults_, replace_faults_, erase_faults_,
       link_faults_;
-  std::map<std::string, Fault> read_faults_, write_faults_;
+  std::map<std::string, Fault> read_faults_, write_faults_, close_faults_;
+  std::map<std::string, std::size_t> vanish_faults_;
+  std::map<std::string, std::size_t> handles_made_;  // opens and creates, per name
   std::set<std::string> dir_sync_faults_;
   std::optional<std::size_t> max_open_;
   std::map<std::string, std::string> directories_;  // key to name as put

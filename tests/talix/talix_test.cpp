@@ -418,94 +418,43 @@ TEST(Version, TheListDate) {
   EXPECT_EQ(talk(line("V"), "X").out, head + "\r\n\r\n" + prompt);
 }
 
-// A file whose close fails.
-class BadCloseFile final : public common::File {
- public:
-  explicit BadCloseFile(common::FileHandle inner) : inner_(std::move(inner)) {}
-  common::DosResult<std::size_t> read(std::span<std::byte> into) override { return inner_->read(into); }
-  DosError write(std::span<const std::byte> b) override { return inner_->write(b); }
-  DosError seek(std::uint64_t p) override { return inner_->seek(p); }
-  common::DosResult<std::uint64_t> size() override { return inner_->size(); }
-  DosError sync() override { return inner_->sync(); }
-  common::DosResult<common::DosDateTime> last_write() override { return inner_->last_write(); }
-  DosError close() override {
-    (void)inner_->close();
-    return DosError::FileNotOpen;
-  }
-
- private:
-  common::FileHandle inner_;
-};
-
-// Files that the check passes but that then fail.
-class FlakyFiles final : public common::Files {
- public:
-  explicit FlakyFiles(fake::FakeFiles& inner) : inner_(inner) {}
-  common::DosResult<common::FileHandle> open(std::string_view path, common::OpenMode mode) override {
-    ++opens_;
-    if (opens_ > vanish_after) return DosError::FileNotFound;
-    auto file = inner_.open(path, mode);
-    if (file && opens_ > bad_close_after) return common::FileHandle(std::make_unique<BadCloseFile>(std::move(file.value())));
-    return file;
-  }
-  common::DosResult<common::FileHandle> create(std::string_view p) override { return inner_.create(p); }
-  common::DosResult<common::FileHandle> create_temporary(std::string_view p, std::string_view like) override {
-    return inner_.create_temporary(p, like);
-  }
-  DosError rename(std::string_view a, std::string_view b) override { return inner_.rename(a, b); }
-  DosError erase(std::string_view p) override { return inner_.erase(p); }
-  common::DosResult<std::vector<common::DirEntry>> find(std::string_view d, std::string_view p) override {
-    return inner_.find(d, p);
-  }
-  DosError link(std::string_view a, std::string_view b) override { return inner_.link(a, b); }
-  DosError replace(std::string_view a, std::string_view b) override { return inner_.replace(a, b); }
-  int vanish_after = 2;  // the two checks pass
-  int bad_close_after = 1000;
-
- private:
-  fake::FakeFiles& inner_;
-  int opens_ = 0;
-};
-
 TEST(Failures, RunTimeErrorReport) {
+  // TALIX opens TALIX.TXT and TALIX.CFG once each to check them: the faults come after that.
+  using Fault = std::function<void(fake::FakeFiles&)>;
+  const Fault list_vanishes = [](fake::FakeFiles& fs) { fs.vanish_after("TALIX.TXT", 1); };
+  const Fault list_close_fails = [](fake::FakeFiles& fs) { fs.fail_close("TALIX.TXT", DosError::FileNotOpen, 1); };
   struct Case {
     const char* name;
     const char* user;
-    std::function<void(fake::FakeFiles&)> fault;
-    bool vanish;
-    bool bad_close;
+    Fault fault;
     int code;
     std::string out;
   };
   const Case cases[] = {
-      {"list vanished before the search", "C PA3ABC", nullptr, true, false, 2, "Runtime error 002 at 0005:0005.\r\n"},
-      {"list vanished before V", "V", nullptr, true, false, 2, "Runtime error 002 at 0005:000D.\r\n"},
-      {"help vanished", "?", nullptr, true, false, 2, "Runtime error 002 at 0005:0010.\r\n"},
-      {"list read error", "N jan",
-       [](fake::FakeFiles& fs) { fs.fail_read("TALIX.TXT", DosError::DiskRead); }, false, false, 100,
+      {"list vanished before the search", "C PA3ABC", list_vanishes, 2, "Runtime error 002 at 0005:0005.\r\n"},
+      {"list vanished before V", "V", list_vanishes, 2, "Runtime error 002 at 0005:000D.\r\n"},
+      {"help vanished", "?", [](fake::FakeFiles& fs) { fs.vanish_after("TALIX.CFG", 1); }, 2,
+       "Runtime error 002 at 0005:0010.\r\n"},
+      {"list read error", "N jan", [](fake::FakeFiles& fs) { fs.fail_read("TALIX.TXT", DosError::DiskRead); }, 100,
        "Runtime error 100 at 0005:0006.\r\n"},
       {"list read error at its end, after the matches", "C PA3ABC",
-       [](fake::FakeFiles& fs) { fs.fail_read("TALIX.TXT", DosError::DiskRead, list.size()); }, false, false, 100,
+       [](fake::FakeFiles& fs) { fs.fail_read("TALIX.TXT", DosError::DiskRead, list.size()); }, 100,
        abc_long + klm_long + "Runtime error 100 at 0005:0006.\r\n"},
-      {"list close error", "C PA3ABC", nullptr, false, true, 103,
+      {"list close error", "C PA3ABC", list_close_fails, 103,
        abc_long + klm_long + "Runtime error 103 at 0005:0007.\r\n"},
-      {"list close error after V", "V", nullptr, false, true, 103, "Runtime error 103 at 0005:000F.\r\n"},
-      {"help close error", "? c", nullptr, false, true, 103, "Hulp bij C\r\nRuntime error 103 at 0005:0012.\r\n"},
-      {"help read error", "? c", [](fake::FakeFiles& fs) { fs.fail_read("TALIX.CFG", DosError::DiskRead, 5); },
-       false, false, 100, "Runtime error 100 at 0005:0011.\r\n"},
+      {"list close error after V", "V", list_close_fails, 103, "Runtime error 103 at 0005:000F.\r\n"},
+      {"help close error", "? c", [](fake::FakeFiles& fs) { fs.fail_close("TALIX.CFG", DosError::FileNotOpen, 1); },
+       103, "Hulp bij C\r\nRuntime error 103 at 0005:0012.\r\n"},
+      {"help read error", "? c", [](fake::FakeFiles& fs) { fs.fail_read("TALIX.CFG", DosError::DiskRead, 5); }, 100,
+       "Runtime error 100 at 0005:0011.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake::FakePlatform os;
     os.files.put("TALIX.TXT", list);
     os.files.put("TALIX.CFG", cfg);
-    if (c.fault) c.fault(os.files);
-    FlakyFiles flaky(os.files);
-    if (!c.vanish) flaky.vanish_after = 1000;
-    if (c.bad_close) flaky.bad_close_after = 2;
-    common::Platform p{os.console, os.clock, flaky, os.environment, os.input, os.shell, os.memory};
-    int code = common::run_frame(talix::run, talix::frame, p, common::CommandTail(line(c.user)));
-    EXPECT_EQ(code, c.code);
+    c.fault(os.files);
+    EXPECT_EQ(os.run(talix::run, talix::frame, line(c.user)), c.code);
     EXPECT_EQ(os.console.out, c.out);
   }
 }

@@ -553,7 +553,7 @@ TEST(Weedout, Rotation) {
       {"INF.OLD cannot be renamed", true, false,
        [&](fake::FakeFiles& f) { f.fail_rename(dir + "INF.OLD", DosError::AccessDenied); }, 8, {"sys", "old", "", "new"}},
       {"INF.$$$ cannot replace INF.SYS", false, false,
-       [&](fake::FakeFiles& f) { f.fail_rename(dir + "INF.$$$", DosError::AccessDenied); }, 8, {"sys", "sys", "", "new"}},
+       [&](fake::FakeFiles& f) { f.fail_replace(dir + "INF.$$$", DosError::AccessDenied); }, 8, {"sys", "sys", "", "new"}},
       {"no links, and INF.$$$ cannot be renamed: INF.SYS put back", false, false,
        [&](fake::FakeFiles& f) {
          f.fail_link(dir + "INF.SYS", DosError::AccessDenied);

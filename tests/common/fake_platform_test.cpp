@@ -1,4 +1,5 @@
-// The fake keyboard and screen that programs' tests lean on: their script and their record.
+// The fakes that programs' tests lean on: the keyboard's script, the screen's
+// record, and the files' fault stories.
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
@@ -75,6 +76,46 @@ TEST(FakeScreen, AFailedWriteKeepsWhatGotOut) {
   EXPECT_EQ(screen.write("abcd"), common::DosError::DiskWrite);
   EXPECT_EQ(screen.write("e"), common::DosError::DiskWrite);
   EXPECT_EQ(screen.out, "abc");
+}
+
+// Each fault hits the one call its story names, and only from where it says.
+TEST(FakeFiles, FaultsKeepToTheirStory) {
+  using common::DosError;
+  using common::OpenMode;
+  fake::FakeFiles fs;
+  fs.put("A.TMP", "new");
+  fs.put("B.TMP", "new");
+  fs.put("LIST", "old");
+  fs.fail_rename("A.TMP", DosError::AccessDenied);
+  fs.fail_replace("B.TMP", DosError::AccessDenied);
+  EXPECT_EQ(fs.replace("A.TMP", "LIST"), DosError::None);
+  EXPECT_EQ(fs.get("LIST"), "new");
+  EXPECT_EQ(fs.rename("B.TMP", "C.TMP"), DosError::None);
+  EXPECT_EQ(fs.replace("C.TMP", "LIST"), DosError::None);  // the fault follows the name, not the bytes
+  fs.put("B.TMP", "newer");
+  EXPECT_EQ(fs.replace("B.TMP", "LIST"), DosError::AccessDenied);
+  EXPECT_EQ(fs.get("LIST"), "new");
+
+  fs.put("GOES", "text");
+  fs.vanish_after("GOES", 2);
+  auto first = fs.open("GOES", OpenMode::Read);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(fs.open("GOES", OpenMode::Read));
+  EXPECT_EQ(fs.open("GOES", OpenMode::Read).error(), DosError::FileNotFound);
+  EXPECT_FALSE(fs.has("GOES"));
+  std::string into(4, '\0');
+  auto got = (*first)->read(std::as_writable_bytes(std::span(into)));
+  EXPECT_EQ(got.value(), 4u);  // a handle open before still reads it
+  EXPECT_EQ(into, "text");
+
+  fs.put("CHECKED", "x");
+  fs.fail_close("CHECKED", DosError::FileNotOpen, 1);
+  auto check = fs.open("CHECKED", OpenMode::Read);
+  ASSERT_TRUE(check);
+  EXPECT_EQ((*check)->close(), DosError::None);
+  auto use = fs.open("CHECKED", OpenMode::Read);
+  ASSERT_TRUE(use);
+  EXPECT_EQ((*use)->close(), DosError::FileNotOpen);
 }
 
 }  // namespace
