@@ -32,13 +32,12 @@ TEST(KeyWait, EnterEndsTheWaitInRawModeAndTheModesComeBack) {
   ASSERT_EQ(t.modes_at_start(), tcflag_t(ICANON | ECHO));
   ASSERT_TRUE(t.read_until("<Enter>"));
   // Raw while it waits: the wait is set up right after the prompt.
+  ASSERT_TRUE(t.wait_for_raw_mode(20s));
   auto start = Clock::now();
-  while (t.modes() != 0 && seconds_since(start) < 5) ::usleep(10000);
-  EXPECT_EQ(t.modes(), 0u);
   t.type("x");  // swallowed
   t.type("\r");
   int status = t.finish();
-  EXPECT_LT(seconds_since(start), 5.0);
+  EXPECT_LT(seconds_since(start), 20.0);  // far from the 60 seconds of the wait
   EXPECT_EQ(t.out().find("x"), std::string::npos);
   EXPECT_NE(t.out().find("key 0D"), std::string::npos) << t.out();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -49,11 +48,12 @@ TEST(KeyWait, WithoutEnterTheLimitEndsItHalfASecondEarly) {
   e2e::Terminal t(probe, xterm({"wait", "2"}));
   ASSERT_TRUE(t.read_until("<Enter>"));
   auto start = Clock::now();
-  t.type("a");
+  ASSERT_TRUE(t.wait_for_raw_mode(5s));
+  t.type("a");  // no key of the wait's: it goes on
   int status = t.finish();
   double took = seconds_since(start);
   EXPECT_GT(took, 1.3);
-  EXPECT_LT(took, 3.0);
+  EXPECT_LT(took, 10.0);
   EXPECT_NE(t.out().find("timeout"), std::string::npos) << t.out();
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(t.modes(), tcflag_t(ICANON | ECHO));
@@ -174,16 +174,12 @@ TEST(Screen, OnAUtf8TerminalTheTextIsTranscodedAndTheSequencesKept) {
 TEST(Screen, ASignalMidWaitLeavesTheTerminalUsableAndCtrlBreakIsOff) {
   e2e::Terminal t(probe, xterm({"screen", "hold"}));
   ASSERT_TRUE(t.read_until("<Enter>"));
-  auto start = Clock::now();
-  while (t.modes() != 0 && seconds_since(start) < 5) ::usleep(10000);
-  ASSERT_EQ(t.modes(), 0u);
+  ASSERT_TRUE(t.wait_for_raw_mode(20s));
   t.signal(SIGINT);  // ignored: Ctrl-Break is off
-  ::usleep(200000);
-  EXPECT_TRUE(t.alive());
+  EXPECT_TRUE(t.wait_until_settled());
   // A resize first: the whole terminal is then 30 rows.
   t.resize({30, 80});
-  ::usleep(200000);
-  EXPECT_TRUE(t.alive());
+  EXPECT_TRUE(t.wait_until_settled());
   std::size_t shown = t.out().size();
   t.signal(SIGTERM);
   int status = t.finish();

@@ -282,8 +282,7 @@ TEST(DesclinkE2e, AResizeDuringTheKeyWaitChangesNothing) {
   ASSERT_TRUE(term.wait_for_raw_mode());
   const std::size_t waiting = term.out().size();
   term.resize({40, 100});  // the terminal sends SIGWINCH
-  ::usleep(300000);
-  EXPECT_TRUE(term.alive());
+  EXPECT_TRUE(term.wait_until_settled());
   term.type("\r");
   int status = term.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << term.out();

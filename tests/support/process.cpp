@@ -252,6 +252,45 @@ bool Terminal::wait_for_raw_mode(std::chrono::milliseconds limit) {
   return true;
 }
 
+namespace {
+// The program's state letter from /proc (S: asleep, Z: ended, ...) and
+// whether a signal is still pending for it or for its process.
+struct ProcState {
+  char state = '?';
+  bool pending = true;
+};
+
+ProcState proc_state(int pid) {
+  ProcState s;
+  const std::string dir = "/proc/" + std::to_string(pid);
+  std::ifstream stat(dir + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The name in parentheses may hold blanks: the state follows the last ')'.
+  if (std::size_t close = line.rfind(')'); close != std::string::npos && close + 2 < line.size())
+    s.state = line[close + 2];
+  std::ifstream status(dir + "/status");
+  bool any = false;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if (line.find_first_not_of("0\t ", 7) != std::string::npos) any = true;
+    }
+  }
+  s.pending = any;
+  return s;
+}
+}  // namespace
+
+bool Terminal::wait_until_settled(std::chrono::milliseconds limit) {
+  auto end = SteadyClock::now() + limit;
+  for (;;) {
+    ProcState s = proc_state(pid_);
+    if (s.state == 'S' && !s.pending) return true;
+    if (s.state == 'Z' || s.state == 'X' || s.state == '?' || ms_until(end) == 0) return false;
+    if (read_some(5) == Read::End) return false;
+  }
+}
+
 void Terminal::resize(TerminalSize size) {
   winsize ws{};
   ws.ws_row = size.rows;

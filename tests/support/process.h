@@ -100,6 +100,9 @@ class Terminal {
   bool wait_for_raw_mode(std::chrono::milliseconds limit = std::chrono::seconds(5));
   // A new size; the terminal sends the program SIGWINCH, as on a real resize.
   void resize(TerminalSize size);
+  // Waits until the program has taken every signal sent to it and sleeps
+  // again, in its wait (true), or has ended or `limit` has passed (false).
+  bool wait_until_settled(std::chrono::milliseconds limit = std::chrono::seconds(10));
   // The terminal's ICANON and ECHO bits: as they are now, and as they were at the start.
   unsigned modes() const;
   unsigned modes_at_start() const { return modes_at_start_; }
