@@ -6,7 +6,8 @@
  *   IOWALK_K      which call fails, counted from 1 over the whole family
  *   IOWALK_ERRNO  EIO (the default) or ENOSPC
  *   IOWALK_REPORT a file that gets one line when the fault fires:
- *                 "<function> <file> <file|dir|other>"
+ *                 "<function> <file> <file|dir|other> <written|unwritten>",
+ *                 written when this process wrote through the descriptor
  *
  * Only the program's own calls through the C library are counted; what the
  * C library does inside (loading locales, time zones) is not. A failed close
@@ -27,6 +28,11 @@ static int chosen = -1; /* -2: nothing chosen */
 static long fail_at;
 static long seen;
 static int fail_errno = EIO;
+/* Descriptors this process has written through since they were opened. */
+static unsigned char written[4096];
+static void note_written(int fd, int yes) {
+  if (fd >= 0 && fd < (int)sizeof written) written[fd] = (unsigned char)yes;
+}
 
 enum { F_OPEN, F_READ, F_WRITE, F_FSYNC, F_CLOSE, F_RENAME, F_LINK, F_UNLINK, F_FSTAT };
 static const char* const families[] = {"open", "read", "write", "fsync", "close", "rename", "link", "unlink", "fstat"};
@@ -60,7 +66,8 @@ static void report(const char* function, int dirfd, const char* path, int fd) {
   long got = path != NULL ? syscall(SYS_newfstatat, dirfd, path, &st, 0) : syscall(SYS_fstat, fd, &st);
   const char* kind = got != 0 ? "other" : S_ISDIR(st.st_mode) ? "dir" : S_ISREG(st.st_mode) ? "file" : "other";
   char line[4200];
-  int len = snprintf(line, sizeof line, "%s %s %s\n", function, target, kind);
+  int wrote = fd >= 0 && fd < (int)sizeof written && written[fd];
+  int len = snprintf(line, sizeof line, "%s %s %s %s\n", function, target, kind, wrote ? "written" : "unwritten");
   int out = (int)syscall(SYS_openat, AT_FDCWD, to, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (out < 0) return;
   syscall(SYS_write, out, line, (size_t)len);
@@ -147,7 +154,9 @@ ssize_t read(int fd, void* buf, size_t n) {
 ssize_t write(int fd, const void* buf, size_t n) {
   if (fires(F_WRITE, "write", AT_FDCWD, NULL, fd)) return errno = fail_errno, -1;
   NEXT(write);
-  return next_write(fd, buf, n);
+  ssize_t r = next_write(fd, buf, n);
+  if (r > 0) note_written(fd, 1);
+  return r;
 }
 
 int fsync(int fd) {
@@ -166,6 +175,7 @@ int close(int fd) {
   int fail = fires(F_CLOSE, "close", AT_FDCWD, NULL, fd);
   NEXT(close);
   int r = next_close(fd);
+  note_written(fd, 0);
   if (fail) return errno = fail_errno, -1;
   return r;
 }

@@ -30,6 +30,7 @@ struct Fired {
   std::string function;  // open, openat, write, fsync, ...
   std::string target;    // the path, or the descriptor's file
   std::string kind;      // file, dir or other
+  bool written = false;  // whether the program wrote through the descriptor
   bool is(std::string_view f) const { return function.find(f) != std::string::npos; }
 };
 
@@ -128,7 +129,9 @@ e2e::Outcome run_faulted(const Walk& w, const e2e::TempDir& dir, const std::stri
   if (scratch.exists("fired")) {
     std::istringstream line(scratch.read("fired"));
     fired.fired = true;
-    line >> fired.function >> fired.target >> fired.kind;
+    std::string wrote;
+    line >> fired.function >> fired.target >> fired.kind >> wrote;
+    fired.written = wrote == "written";
   }
   return r;
 }
@@ -158,7 +161,6 @@ void walk(const Walk& w, const std::string& family, std::set<std::string>& gaps)
         Fired fired;
         e2e::Outcome r = run_faulted(w, dir, family, k, error, fired);
         Tree after = snapshot(dir.path());
-        ++runs;
         if (!fired.fired) {
           // Past the last call: the run is the undisturbed one.
           EXPECT_EQ(r.code, undisturbed.code);
@@ -166,6 +168,7 @@ void walk(const Walk& w, const std::string& family, std::set<std::string>& gaps)
           EXPECT_EQ(after, result);
           break;
         }
+        ++runs;
         SCOPED_TRACE("the failed call: " + fired.function + " " + fired.target + " (" + fired.kind + ")");
         EXPECT_TRUE(w.codes.count(r.code)) << "exit code " << r.code << "\n" << r.out << r.err;
         EXPECT_TRUE(r.err.empty()) << r.err;
@@ -208,6 +211,9 @@ void walk(const Walk& w, const std::string& family, std::set<std::string>& gaps)
             else
               ADD_FAILURE() << "a failed sync of " << fired.target << " reported as success";
           }
+          // So is a failed close of a file written to: its data may not have reached the disk.
+          if (fired.is("close") && fired.written && fired.kind == "file")
+            ADD_FAILURE() << "a failed close of " << fired.target << " reported as success";
         }
       }
     }
