@@ -191,6 +191,12 @@ void walk(const Walk& w, const std::string& family, std::set<std::string>& gaps)
           if ((entry.mode & 077) != 0) gaps.insert(name + " left with mode " + octal(entry.mode));
         }
         w.keeps_whole(before, result, after);
+        // Whatever a failed run left, the next run goes through and leaves nothing more.
+        e2e::Outcome again = without_root(e2e::run(w.exe(dir), w.how(dir)), dir);
+        EXPECT_TRUE(w.claims_success(again)) << "the run after it fails:\n" << again.out;
+        for (const auto& [name, entry] : snapshot(dir.path())) {
+          EXPECT_TRUE(before.count(name) || result.count(name)) << name << " left after the next run";
+        }
         if (w.claims_success(r)) {
           // The same files with the same bytes; a wider mode is a gap of its own.
           Tree modes_as_result = after;
