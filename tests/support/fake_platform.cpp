@@ -291,17 +291,32 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
   if (!dir.empty() && dir.back() != '/') dir += '/';
   if (dir == "./" ) dir.clear();
   std::string pat = key(pattern);
-  auto match = [&](std::string_view p, std::string_view n, auto& self) -> bool {
-    if (p.empty()) return n.empty();
-    if (p[0] == '*') return self(p.substr(1), n, self) || (!n.empty() && self(p, n.substr(1), self));
-    if (n.empty()) return false;
-    return (p[0] == '?' || p[0] == n[0]) && self(p.substr(1), n.substr(1), self);
+  // One pass with a single way back to the last `*`, so that a pattern of
+  // many stars takes linear time, not exponential.
+  auto match = [](std::string_view p, std::string_view n) {
+    std::size_t i = 0, j = 0, star = std::string_view::npos, mark = 0;
+    while (j < n.size()) {
+      if (i < p.size() && (p[i] == '?' || p[i] == n[j])) {
+        ++i;
+        ++j;
+      } else if (i < p.size() && p[i] == '*') {
+        star = i++;
+        mark = j;
+      } else if (star != std::string_view::npos) {
+        i = star + 1;
+        j = ++mark;
+      } else {
+        return false;
+      }
+    }
+    while (i < p.size() && p[i] == '*') ++i;
+    return i == p.size();
   };
   std::vector<common::DirEntry> out;
   for (auto& [k, n] : nodes_) {
     if (k.rfind(dir, 0) != 0) continue;
     std::string_view rest = std::string_view(k).substr(dir.size());
-    if (rest.find('/') != std::string_view::npos || !match(pat, rest, match)) continue;
+    if (rest.find('/') != std::string_view::npos || !match(pat, rest)) continue;
     std::string shown = n->name.substr(n->name.size() - rest.size());
     out.push_back({shown, n->bytes.size(), false, n->stamp});
   }
@@ -309,7 +324,7 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
   for (auto& [k, name] : directories_) {
     if (k.rfind(dir, 0) != 0) continue;
     std::string_view rest = std::string_view(k).substr(dir.size());
-    if (rest.empty() || rest.find('/') != std::string_view::npos || !match(pat, rest, match)) continue;
+    if (rest.empty() || rest.find('/') != std::string_view::npos || !match(pat, rest)) continue;
     out.push_back({name.substr(name.size() - rest.size()), 0, true, {}});
   }
   if (out.size() > files_found)
