@@ -116,6 +116,12 @@ class Files {
   virtual DosResult<FileHandle> open(std::string_view path, OpenMode mode) = 0;
   // Creates or truncates; a new name follows the case of its directory's entries.
   virtual DosResult<FileHandle> create(std::string_view path) = 0;
+  // A file that is written in full and then replaces `like` (a temporary):
+  // whatever stands at `path` is removed first (an earlier run's leftover, a
+  // planted link), the file is made anew and never through a link, and from
+  // the start it has no more rights than `like` (its owner, group and
+  // permissions, when it exists).
+  virtual DosResult<FileHandle> create_temporary(std::string_view path, std::string_view like) = 0;
   // Never replaces an existing file.
   virtual DosError rename(std::string_view from, std::string_view to) = 0;
   virtual DosError erase(std::string_view path) = 0;
@@ -130,6 +136,8 @@ class Files {
 
   // Not DOS services: what crash-safe replacement needs. A second name for an
   // existing file, and a rename that replaces its target in one step.
+  // Renames and links make their directory durable; when that fails they
+  // answer DiskWrite although the new name is already there.
   virtual DosError link(std::string_view existing, std::string_view new_name) = 0;
   virtual DosError replace(std::string_view from, std::string_view to) = 0;
 };

@@ -64,7 +64,8 @@ common::DosError read_record(common::File& list, std::uint64_t r, Record& record
 // renamed over NEDERLAN.ENT in one step, so FBB reads either the old text or
 // the new one, never an empty or half-written file. The old name's case stays.
 common::DosError write_language(common::Files& files, const std::string& line) {
-  auto fresh = files.create(texts::new_language_path);
+  // A NEDERLAN.$$$ that an earlier run left is removed by the create.
+  auto fresh = files.create_temporary(texts::new_language_path, texts::language_path);
   if (!fresh) return fresh.error();
   Closing out{std::move(*fresh)};
   common::DosError e = out.file->write(line);

@@ -253,7 +253,10 @@ bool write_out(Report& report, const UserList& list, File& source, File& target,
 
 // The new list becomes INF.SYS, the old one INF.OLD, the one before INF.BAK.
 // INF.SYS is linked to INF.OLD first and then replaced in one step, so that
-// at every moment it holds a whole list. Stops at the first failing step.
+// at every moment it holds a whole list. Stops at the first failing step. A
+// step that was done but whose directory could not be made durable goes on
+// (the names are there) and fails the whole, so nothing claims to be safe on
+// disk that may not be.
 bool rotate(common::Files& files, const std::string& user_dir) {
   const std::string sys = user_dir + std::string(texts::list_name);
   const std::string fresh = user_dir + std::string(texts::new_name);
@@ -265,12 +268,17 @@ bool rotate(common::Files& files, const std::string& user_dir) {
     (void)(*f)->close();
     return true;
   };
+  bool durable = true;
+  auto done = [&](common::DosError e) {
+    if (e == common::DosError::DiskWrite) durable = false;
+    return e == common::DosError::None || e == common::DosError::DiskWrite;
+  };
   if (present(bak) && failed(files.erase(bak))) return false;
-  if (present(old) && failed(files.rename(old, bak))) return false;
-  if (!failed(files.link(sys, old))) return !failed(files.replace(fresh, sys));
+  if (present(old) && !done(files.rename(old, bak))) return false;
+  if (done(files.link(sys, old))) return done(files.replace(fresh, sys)) && durable;
   // No links here: the plain order, with INF.SYS missing for a moment.
-  if (failed(files.rename(sys, old))) return false;
-  if (!failed(files.rename(fresh, sys))) return true;
+  if (!done(files.rename(sys, old))) return false;
+  if (done(files.rename(fresh, sys))) return durable;
   (void)files.rename(old, sys);  // put the old list back where FBB looks for it
   return false;
 }
@@ -375,7 +383,9 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   report.line();
 
   report.say(texts::creating);
-  auto target = os.files.create(new_path);  // TARGET
+  // A leftover INF.$$$ is overwritten: removed, then made anew with no more
+  // rights than INF.SYS, as it holds the same users and passwords.
+  auto target = os.files.create_temporary(new_path, list_path);  // TARGET
   if (!target) {
     report.line(texts::failed);
     report.say(texts::error4);

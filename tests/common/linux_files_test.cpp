@@ -1,11 +1,15 @@
 // The DOS file layer over a real directory: names, drives, case, errors.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "common/linux/paths.h"
 #include "common/linux/platform.h"
@@ -167,6 +171,106 @@ TEST_F(LinuxFiles, AReplacedFileKeepsItsOwnerAndPermissions) {
     EXPECT_EQ(st.st_gid, 4322u);
   }
   EXPECT_EQ(dir_.read("b.txt"), "new");
+}
+
+// A temporary never writes through what stands at its name: a link planted
+// there (to a file or to nowhere), a FIFO, an earlier run's leftover. It has
+// the rights of the file it will replace from the first byte on.
+TEST_F(LinuxFiles, ATemporaryIsMadeAnewWithTheRightsOfTheFileItReplaces) {
+  dir_.write("victim", "root's own");
+  ::chmod((dir_ / "victim").c_str(), 0600);
+  dir_.write("list.sys", "users");
+  ::chmod((dir_ / "list.sys").c_str(), 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir_ / "list.sys").c_str(), 4321, 4322), 0);
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a link to a file", [&] { std::filesystem::create_symlink(dir_ / "victim", dir_ / "list.$$$"); }},
+      {"a link to nowhere", [&] { std::filesystem::create_symlink(dir_ / "made-by-link", dir_ / "list.$$$"); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir_ / "list.$$$").c_str(), 0666), 0); }},
+      {"a world-writable leftover", [&] {
+         dir_.write("list.$$$", "half a list");
+         ::chmod((dir_ / "list.$$$").c_str(), 0666);
+       }},
+      {"nothing", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    auto f = files().create_temporary("LIST.$$$", "LIST.SYS");
+    ASSERT_TRUE(f.ok());
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir_ / "list.$$$").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+      EXPECT_EQ(st.st_uid, 4321u);
+      EXPECT_EQ(st.st_gid, 4322u);
+    }
+    EXPECT_EQ((*f)->write(std::string_view("new list")), DosError::None);
+    EXPECT_EQ((*f)->close(), DosError::None);
+    EXPECT_EQ(dir_.read("list.$$$"), "new list");
+    EXPECT_EQ(files().replace("LIST.$$$", "LIST.SYS"), DosError::None);
+    EXPECT_EQ(dir_.read("list.sys"), "new list");
+    ASSERT_EQ(::stat((dir_ / "list.sys").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat((dir_ / "victim").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(dir_.read("victim"), "root's own");
+    EXPECT_FALSE(dir_.exists("made-by-link"));
+  }
+  // Without a file to replace it is a plain new file; a directory in the way stays.
+  auto f = files().create_temporary("FRESH.$$$", "FRESH.ENT");
+  ASSERT_TRUE(f.ok());
+  std::filesystem::create_directory(dir_ / "dir.$$$");
+  EXPECT_EQ(files().create_temporary("DIR.$$$", "LIST.SYS").error(), DosError::AccessDenied);
+}
+
+// A link planted at the temporary's name after it was made is not followed
+// when the temporary takes over: the replace refuses it.
+TEST_F(LinuxFiles, AReplaceNeverTakesALinkAsTheNewFile) {
+  dir_.write("victim", "root's own");
+  ::chmod((dir_ / "victim").c_str(), 0600);
+  dir_.write("list.sys", "users");
+  ::chmod((dir_ / "list.sys").c_str(), 0644);
+  std::filesystem::create_symlink(dir_ / "victim", dir_ / "list.$$$");
+  EXPECT_EQ(files().replace("LIST.$$$", "LIST.SYS"), DosError::AccessDenied);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "victim").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(dir_.read("list.sys"), "users");
+}
+
+// Opening never waits: a FIFO or a socket is a file that cannot be opened,
+// in every mode; a character device opens as it always did.
+TEST_F(LinuxFiles, OnlyFilesAndCharacterDevicesOpen) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0666), 0);
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sock_path = (dir_ / "sock").string();
+  ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sock_path.c_str(), sock_path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  for (const char* name : {"PIPE", "SOCK"}) {
+    SCOPED_TRACE(name);
+    for (auto mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite})
+      EXPECT_EQ(files().open(name, mode).error(), DosError::AccessDenied);
+    EXPECT_EQ(files().create(name).error(), DosError::AccessDenied);
+  }
+  ::close(sock);
+  auto null = files().open("/dev/null", OpenMode::ReadWrite);
+  ASSERT_TRUE(null.ok());
+  EXPECT_EQ((*null)->write(std::string_view("gone")), DosError::None);
+  std::byte b[4];
+  EXPECT_EQ((*null)->read(b).value(), 0u);
+  EXPECT_TRUE(files().create("/dev/null").ok());
 }
 
 TEST_F(LinuxFiles, CreateTruncatesAndReadWriteNeedsWritePermission) {

@@ -28,6 +28,36 @@ TEST(Console, TranscodesCp437OnlyOnAUtf8Terminal) {
   EXPECT_EQ(piped.out, "box \xDA\xC4\xBF \xCD\xCD rule\r\n");
 }
 
+// CR, LF and CR LF are each one Enter, however they mix and wherever a read
+// of standard input ends; a CR seen once must not swallow later LFs.
+TEST(LineInput, MixedLineEndsThroughTheRealInput) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"every kind, mixed", "a\rb\nc\r\nd\n\ne\r\rf", "[a]\r\n[b]\r\n[c]\r\n[d]\r\n[]\r\n[e]\r\n[]\r\n[f]\r\n"},
+      {"LFs after a lone CR", "SP\rALL\nTitel\nx\n", "[SP]\r\n[ALL]\r\n[Titel]\r\n[x]\r\n"},
+      {"LF CR is two Enters", "a\n\rb\n", "[a]\r\n[]\r\n[b]\r\n"},
+      {"past the limit dropped, not carried over", "abcdefgh\r\nij\n", "[abcde]\r\n[ij]\r\n"},
+      {"no line end at the end", "\r\nlast", "[]\r\n[last]\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run how({"lines"});
+    how.input = c.input;
+    auto r = e2e::run(probe, how);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, c.lines);
+  }
+  // A CR at the end of one read and its LF at the start of the next.
+  e2e::Run how({"lines"});
+  how.prefix = {"sh", "-c", "(printf 'a\\r'; sleep 0.3; printf '\\nb\\r'; sleep 0.3; printf 'c\\n') | \"$0\" \"$@\""};
+  auto r = e2e::run(probe, how);
+  EXPECT_EQ(r.out, "[a]\r\n[b]\r\n[c]\r\n");
+}
+
 TEST(Console, AClosedOutputNeverLandsInADataFile) {
   for (const char* how : {"exec \"$0\" guard >&-", "exec \"$0\" guard <&- >&- 2>&-"}) {
     SCOPED_TRACE(how);

@@ -4,6 +4,7 @@
 //   platform_probe guard     creates GUARD.TXT and writes console text while it is open
 //   platform_probe wait N      shows "<Enter>", waits at most N seconds for Enter, prints how the wait ended
 //   platform_probe erase NAME   erases a file and prints the DOS error number
+//   platform_probe lines     reads lines of at most 5 characters to the end of input, each shown as [line]
 //   platform_probe screen [hold]   draws a title and a scrolling window; with hold, Ctrl-Break
 //                              off and a wait for Enter before the cursor is restored
 #include <cstdio>
@@ -34,6 +35,10 @@ int probe(common::Platform& os, const common::CommandTail& tail) {
     char line[64];
     std::snprintf(line, sizeof line, "%s %04d-%02d-%02d", set ? "set" : "unchanged", d.year, d.month, d.day);
     common::must(os.console.write_line(line), {9, 2});
+    return 0;
+  }
+  if (tail.word(1) == "lines") {
+    while (auto line = os.input.read_line(5)) common::must(os.console.write_line("[" + *line + "]"), {9, 11});
     return 0;
   }
   if (tail.word(1) == "erase") {

@@ -124,6 +124,45 @@ TEST(Screen, OnATerminalItDrawsWithTerminfoAndLeavesTheTerminalUsable) {
   EXPECT_EQ(o.substr(o.size() - show.size()), show);
 }
 
+// The DOS screen stays 80 columns wide on a wider terminal: a full row
+// breaks at column 80, not at the terminal's edge.
+TEST(Screen, AWiderTerminalStillGetsAnEightyColumnScreen) {
+  e2e::Terminal t(probe, xterm({"screen"}), {25, 132});
+  t.finish();
+  const std::string& o = t.out();
+  EXPECT_NE(o.find("TITLE\x1b(B\x1b[m\x1b[1m\x1b[37m\x1b[40m" + rule.substr(0, 75) + "\r\n" + rule.substr(0, 5) + "\r\n"),
+            std::string::npos)
+      << o;
+  EXPECT_NE(o.find(window_rows + "\x1b[4;1Hline 1\r\n"), std::string::npos);
+}
+
+// A terminal with automatic margins but without xenl moves to the next row
+// by itself once the last column is written: a line break of ours there
+// would leave an empty row. "ansi" is such a terminal (and has no csr).
+TEST(Screen, ATerminalThatWrapsByItselfGetsNoLineBreakAtTheEdge) {
+  e2e::Run how({"screen"});
+  how.env = {{"TERM", "ansi"}, {"LC_ALL", "C"}};
+  e2e::Terminal t(probe, how);
+  t.finish();
+  const std::string& o = t.out();
+  EXPECT_NE(o.find("TITLE\x1b[0;10m\x1b[1m\x1b[37m\x1b[40m" + rule + "\r\n\x1b[0;10m"), std::string::npos) << o;
+}
+
+// Plain colours come before the clear, so the cleared screen takes the
+// terminal's own background rather than whatever colour was set last.
+TEST(Screen, TheColoursAreResetBeforeTheClear) {
+  for (const char* term : {"xterm", "ansi"}) {
+    SCOPED_TRACE(term);
+    e2e::Run how({"screen"});
+    how.env = {{"TERM", term}, {"LC_ALL", "C"}};
+    e2e::Terminal t(probe, how);
+    t.finish();
+    const std::string sgr0 = std::string_view(term) == "xterm" ? "\x1b(B\x1b[m" : "\x1b[0;10m";
+    const std::string clear = std::string_view(term) == "xterm" ? "\x1b[H\x1b[2J" : "\x1b[H\x1b[J";
+    EXPECT_NE(t.out().find(sgr0 + clear), std::string::npos) << t.out();
+  }
+}
+
 TEST(Screen, OnAUtf8TerminalTheTextIsTranscodedAndTheSequencesKept) {
   e2e::Terminal t(probe, xterm({"screen"}, "C.UTF-8"));
   t.finish();
@@ -141,12 +180,16 @@ TEST(Screen, ASignalMidWaitLeavesTheTerminalUsableAndCtrlBreakIsOff) {
   t.signal(SIGINT);  // ignored: Ctrl-Break is off
   ::usleep(200000);
   EXPECT_TRUE(t.alive());
+  // A resize first: the whole terminal is then 30 rows.
+  t.resize({30, 80});
+  ::usleep(200000);
+  EXPECT_TRUE(t.alive());
   std::size_t shown = t.out().size();
   t.signal(SIGTERM);
   int status = t.finish();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   std::string after = t.out().substr(shown);
-  EXPECT_NE(after.find(whole_screen), std::string::npos);
+  EXPECT_NE(after.find("\x1b[1;30r"), std::string::npos) << after;
   EXPECT_NE(after.find(show), std::string::npos);
   EXPECT_EQ(t.modes(), tcflag_t(ICANON | ECHO));
 }

@@ -1,6 +1,7 @@
 // DESCLINK end to end: the built program, copied into a scratch FBB SYSTEM directory.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -142,7 +143,9 @@ e2e::Outcome on_terminal(const Tree& t, const char* term, std::vector<std::strin
   how.env["LC_ALL"] = "C";
   how.prefix = std::move(prefix);
   std::vector<e2e::Keys> script;
-  if (!keys.empty()) script.push_back({"<Enter>", std::move(keys)});
+  // Typed only once the wait reads the terminal raw: before that the
+  // terminal itself would echo them.
+  if (!keys.empty()) script.push_back({"<Enter>", std::move(keys), true});
   return e2e::run_on_terminal(t.exe, how, {}, script);
 }
 
@@ -155,7 +158,8 @@ TEST(DesclinkE2e, OnATerminalTheTitleStaysAboveTheTextWindow) {
   const std::string& o = s.out;
   // Cursor hidden first; plain colours and a cleared screen before the title.
   EXPECT_EQ(o.find("\x1b[?25l"), 0u) << o;
-  const std::size_t clear = o.find("\x1b[H\x1b[2J");
+  const std::size_t clear = o.find("\x1b(B\x1b[m\x1b[H\x1b[2J");  // sgr0 right before the clear
+  ASSERT_NE(clear, std::string::npos) << o;
   const std::size_t title_at = o.find("\x1b[1m\x1b[37m\x1b[44m" + title + "\r\n");
   ASSERT_NE(title_at, std::string::npos) << o;
   EXPECT_LT(clear, title_at);
@@ -193,6 +197,34 @@ TEST(DesclinkE2e, OnATerminalTheReportBeepsAndEnterEndsIt) {
   // The key typed during the wait is swallowed; the cursor comes back before the last line end.
   EXPECT_NE(s.out.find("\x1b[37m\x1b[40m<Enter>\x1b[?12l\x1b[?25h\r\n"), std::string::npos) << s.out;
   EXPECT_EQ(s.out.substr(s.out.find("<Enter>")).find('x'), std::string::npos);
+}
+
+// The window changes size while DESCLINK waits for Enter: the wait goes on
+// (the signal is no key and no end), Enter still ends it, and the scrolling
+// region given back is the whole of the terminal as it is now.
+TEST(DesclinkE2e, AResizeDuringTheKeyWaitChangesNothing) {
+  if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
+  Tree t;
+  t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
+  t.put(t.area / "a.txt", "");
+  t.put(t.system / "YAPPLBL.SYS", "");
+  fs::permissions(t.system / "YAPPLBL.SYS", fs::perms::owner_read);
+  auto how = t.how({"c:\\fbb\\users\\packet"});
+  how.env["TERM"] = "xterm";
+  how.env["LC_ALL"] = "C";
+  how.prefix = e2e::as_unprivileged_reader();
+  e2e::Terminal term(t.exe, how);
+  ASSERT_TRUE(term.read_until("<Enter>"));
+  ASSERT_TRUE(term.wait_for_raw_mode());
+  const std::size_t waiting = term.out().size();
+  term.resize({40, 100});  // the terminal sends SIGWINCH
+  ::usleep(300000);
+  EXPECT_TRUE(term.alive());
+  term.type("\r");
+  int status = term.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << term.out();
+  EXPECT_EQ(term.out().substr(waiting), "\x1b[?12l\x1b[?25h\r\n\x1b\x37\x1b[1;40r\x1b\x38\x1b(B\x1b[m\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(term.modes(), term.modes_at_start());
 }
 
 TEST(DesclinkE2e, ATerminalThatCannotPlaceTheCursorGetsThePlainLines) {

@@ -77,6 +77,25 @@ TEST(Msggate, LongLinesAreCutTo255CallSignCharacters) {
   EXPECT_EQ(verdict("K" + call + "BBBB\r\nR X\r\n", "m b " + call + " x"), 0);
 }
 
+// A recipient is held to 255 characters, exactly as a table line's call sign.
+TEST(Msggate, RecipientsAtTheEdgeOf255Characters) {
+  const std::string call(255, 'Q');
+  struct Case {
+    const char* name;
+    std::string recipient;
+    int expected;
+  };
+  const Case cases[] = {
+      {"exactly 255", call, 1},
+      {"256 are cut to the 255", call + "Z", 1},
+      {"254 are another call", call.substr(1), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(verdict("K" + call + "\r\n", "m b PA3ABC " + c.recipient), c.expected);
+  }
+}
+
 TEST(Msggate, FewerThanFourWordsShowTheHelp) {
   for (const char* words : {"", "MSG.TXT", "MSG.TXT B PA3ABC"}) {
     SCOPED_TRACE(words);

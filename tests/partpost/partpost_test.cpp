@@ -181,6 +181,9 @@ class VanishingFiles final : public common::Files {
     return fs_.open(path, mode);
   }
   common::DosResult<common::FileHandle> create(std::string_view path) override { return fs_.create(path); }
+  common::DosResult<common::FileHandle> create_temporary(std::string_view path, std::string_view like) override {
+    return fs_.create_temporary(path, like);
+  }
   DosError rename(std::string_view a, std::string_view b) override { return fs_.rename(a, b); }
   DosError erase(std::string_view path) override { return fs_.erase(path); }
   common::DosResult<std::vector<common::DirEntry>> find(std::string_view d, std::string_view p) override {

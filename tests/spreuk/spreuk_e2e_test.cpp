@@ -48,6 +48,37 @@ TEST(DedezoE2e, TheSayingReplacesTheTextUnderItsOwnName) {
   EXPECT_EQ(names, (std::set<std::string>{"english.ent", "nederlan.ent"}));
 }
 
+// The issue's own story: a link at NEDERLAN.$$$ to a file only root may
+// touch. The link goes, the file keeps its bytes and its rights.
+TEST(DedezoE2e, APlantedLinkAtTheNewTextIsNeverFollowed) {
+  Drive d;
+  d.c.write("fbb/spreuken.txt", record("Spreuk"));
+  fs::permissions(d.c / "fbb/system/lang/nederlan.ent", fs::perms::owner_read | fs::perms::owner_write |
+                                                             fs::perms::group_read | fs::perms::others_read |
+                                                             fs::perms::others_write);
+  d.c.write("root-only", "geheim\n");
+  fs::permissions(d.c / "root-only", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(d.c / "root-only", d.c / "fbb/system/lang/nederlan.$$$");
+  auto r = d.run();
+  EXPECT_EQ(r.out, expected::success);
+  EXPECT_EQ(d.c.read("root-only"), "geheim\n");
+  EXPECT_EQ(fs::status(d.c / "root-only").permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::is_symlink(d.c / "fbb/system/lang/nederlan.ent"));
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "Spreuk\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(d.c / "fbb/system/lang/nederlan.$$$")));
+}
+
+TEST(DedezoE2e, AFailedDirectorySyncShowsTheErrorScreen) {
+  Drive d;
+  d.c.write("fbb/spreuken.txt", record("Spreuk"));
+  e2e::Run how{{}, d.c.path()};
+  how.env = {{"SYSOPKIT_DRIVE_C", d.c.path().string()}};
+  e2e::fail_directory_syncs(how);
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, expected::error_screen);
+}
+
 TEST(DedezoE2e, TheNewTextKeepsTheOldOnesPermissions) {
   // FBB reads its text as its own user; a run under a tight umask must not lock it out.
   Drive d;

@@ -170,11 +170,6 @@ TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
       {"disk full while writing", [](auto& fs) { fs.fail_write(temp_name, DosError::DiskWrite, 20); }},
       {"new file cannot be closed", [](auto& fs) { fs.fail_close(temp_name, DosError::DiskWrite); }},
       {"new file cannot take the name", [](auto& fs) { fs.fail_rename(temp_name, DosError::AccessDenied); }},
-      {"a read-only leftover of an earlier run",
-       [](auto& fs) {
-         fs.put(temp_name, "oud");
-         fs.set_read_only(temp_name);
-       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,9 +186,35 @@ TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
     if (c.list_created_empty) {
       EXPECT_EQ(os.files.get(list_name), "");
     }
-    if (!os.files.has(temp_name)) continue;
-    EXPECT_EQ(os.files.get(temp_name), "oud");  // only the read-only leftover stays
+    EXPECT_FALSE(os.files.has(temp_name));
   }
+}
+
+// A NEDERLAN.$$$ that a killed run left behind, even a read-only one, is
+// removed and made anew; it never blocks the next saying.
+TEST(Dedezo, ALeftoverOfAnEarlierRunIsReplaced) {
+  fake::FakePlatform os;
+  os.files.put(list_name, record("Spreuk"));
+  os.files.put(lang_name, old_text);
+  os.files.put(temp_name, "oud, van een afgebroken run");
+  os.files.set_read_only(temp_name);
+  EXPECT_EQ(dedezo(os), 0);
+  EXPECT_EQ(os.console.out, expected::success);
+  EXPECT_EQ(os.files.get(lang_name), expected::heading + "Spreuk\r\n");
+  EXPECT_FALSE(os.files.has(temp_name));
+}
+
+// The new text has its name, but the directory did not reach the disk: the
+// sysop must hear of it, not read that all went well.
+TEST(Dedezo, AFailedDirectorySyncShowsTheErrorScreen) {
+  fake::FakePlatform os;
+  os.files.put(list_name, record("Spreuk"));
+  os.files.put(lang_name, old_text);
+  os.files.fail_directory_sync(lang_name);
+  EXPECT_EQ(dedezo(os), 0);
+  EXPECT_EQ(os.console.out, expected::error_screen);
+  EXPECT_EQ(os.console.bells, 1);
+  EXPECT_EQ(os.files.get(lang_name), expected::heading + "Spreuk\r\n");
 }
 
 TEST(Dedezo, AFailingConsoleStillLeavesTheNewText) {

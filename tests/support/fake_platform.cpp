@@ -1,6 +1,8 @@
 // An in-memory platform for in-process tests.
 #include "support/fake_platform.h"
 
+#include "common/wildcard.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,6 +262,13 @@ DosResult<common::FileHandle> FakeFiles::create(std::string_view path) {
   return common::FileHandle(std::make_unique<FakeFile>(*this, n, k, true));
 }
 
+DosResult<common::FileHandle> FakeFiles::create_temporary(std::string_view path, std::string_view like) {
+  (void)like;
+  std::string k = key(path);
+  if (!create_faults_.count(k)) nodes_.erase(k);
+  return create(path);
+}
+
 DosError FakeFiles::rename(std::string_view from, std::string_view to) {
   log.push_back("rename " + std::string(from) + " " + std::string(to));
   std::string a = key(from), b = key(to);
@@ -271,7 +280,7 @@ DosError FakeFiles::rename(std::string_view from, std::string_view to) {
   nodes_.erase(it);
   n->name = std::string(to);
   nodes_[b] = n;
-  return DosError::None;
+  return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 
 DosError FakeFiles::erase(std::string_view path) {
@@ -291,27 +300,8 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
   if (!dir.empty() && dir.back() != '/') dir += '/';
   if (dir == "./" ) dir.clear();
   std::string pat = key(pattern);
-  // One pass with a single way back to the last `*`, so that a pattern of
-  // many stars takes linear time, not exponential.
-  auto match = [](std::string_view p, std::string_view n) {
-    std::size_t i = 0, j = 0, star = std::string_view::npos, mark = 0;
-    while (j < n.size()) {
-      if (i < p.size() && (p[i] == '?' || p[i] == n[j])) {
-        ++i;
-        ++j;
-      } else if (i < p.size() && p[i] == '*') {
-        star = i++;
-        mark = j;
-      } else if (star != std::string_view::npos) {
-        i = star + 1;
-        j = ++mark;
-      } else {
-        return false;
-      }
-    }
-    while (i < p.size() && p[i] == '*') ++i;
-    return i == p.size();
-  };
+  // The real platform's own matcher, so that a fault in it shows here too.
+  auto match = [](std::string_view p, std::string_view n) { return common::dos_match(p, n); };
   std::vector<common::DirEntry> out;
   for (auto& [k, n] : nodes_) {
     if (k.rfind(dir, 0) != 0) continue;
@@ -341,7 +331,7 @@ DosError FakeFiles::link(std::string_view existing, std::string_view new_name) {
   if (nodes_.count(b)) return DosError::AccessDenied;
   // A second name for the same bytes, as a hard link.
   nodes_[b] = it->second;
-  return DosError::None;
+  return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 
 DosError FakeFiles::replace(std::string_view from, std::string_view to) {
@@ -354,7 +344,7 @@ DosError FakeFiles::replace(std::string_view from, std::string_view to) {
   nodes_.erase(it);
   n->name = std::string(to);
   nodes_[b] = n;
-  return DosError::None;
+  return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 
 std::optional<std::string> FakeEnvironment::get(std::string_view name) {

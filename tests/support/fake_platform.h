@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,9 @@ class FakeFiles final : public common::Files {
   void fail_erase(std::string_view name, DosError e) { erase_faults_[key(name)] = e; }
   // A second name for `existing` cannot be made (a file system without links).
   void fail_link(std::string_view existing, DosError e) { link_faults_[key(existing)] = e; }
+  // The directory of `new_name` cannot be made durable: a rename, link or
+  // replace to that name is done but answers DiskWrite.
+  void fail_directory_sync(std::string_view new_name) { dir_sync_faults_.insert(key(new_name)); }
   void limit_open_files(std::size_t n) { max_open_ = n; }
 
   // Every call made, in order, as "open NAME", "create NAME", "rename A B", ...
@@ -94,6 +98,8 @@ class FakeFiles final : public common::Files {
 
   common::DosResult<common::FileHandle> open(std::string_view path, common::OpenMode mode) override;
   common::DosResult<common::FileHandle> create(std::string_view path) override;
+  // Logged as a create, and a leftover at `path` is dropped first, whatever its rights.
+  common::DosResult<common::FileHandle> create_temporary(std::string_view path, std::string_view like) override;
   DosError rename(std::string_view from, std::string_view to) override;
   DosError erase(std::string_view path) override;
   common::DosResult<std::vector<common::DirEntry>> find(std::string_view directory, std::string_view pattern) override;
@@ -115,6 +121,7 @@ class FakeFiles final : public common::Files {
   std::map<std::string, DosError> open_faults_, create_faults_, close_faults_, rename_faults_, erase_faults_,
       link_faults_;
   std::map<std::string, Fault> read_faults_, write_faults_;
+  std::set<std::string> dir_sync_faults_;
   std::optional<std::size_t> max_open_;
   std::map<std::string, std::string> directories_;  // key to name as put
 };

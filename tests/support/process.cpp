@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -222,6 +223,23 @@ void Terminal::type(std::string_view keys) {
 
 void Terminal::signal(int number) { ::kill(pid_, number); }
 
+bool Terminal::wait_for_raw_mode(std::chrono::milliseconds limit) {
+  auto end = SteadyClock::now() + limit;
+  while (modes() != 0) {
+    if (ms_until(end) == 0) return false;
+    // Reading on keeps a program that writes more from blocking on a full terminal.
+    if (read_some(5) == Read::End) return false;
+  }
+  return true;
+}
+
+void Terminal::resize(TerminalSize size) {
+  winsize ws{};
+  ws.ws_row = size.rows;
+  ws.ws_col = size.cols;
+  ::ioctl(master_, TIOCSWINSZ, &ws);
+}
+
 unsigned Terminal::modes() const {
   termios t{};
   ::tcgetattr(master_, &t);
@@ -236,6 +254,7 @@ Outcome run_on_terminal(const std::string& exe, const Run& how, TerminalSize siz
   for (const Keys& step : script) {
     // Never asked for: no keys, and the test fails on what it reads.
     if (!t.read_until(step.after, std::chrono::milliseconds(ms_until(end)), from)) break;
+    if (step.in_raw_mode && !t.wait_for_raw_mode(std::chrono::milliseconds(ms_until(end)))) break;
     t.type(step.keys);
     from = t.out().find(step.after, from) + step.after.size();
   }
@@ -281,5 +300,10 @@ std::vector<std::string> without_clock_right() {
 }
 
 bool have_setpriv() { return have("setpriv"); }
+
+void fail_directory_syncs(Run& run) {
+  std::string& preload = run.env["LD_PRELOAD"];
+  preload = preload.empty() ? std::string(SYSOPKIT_DIR_SYNC_FAULT) : preload + " " + SYSOPKIT_DIR_SYNC_FAULT;
+}
 
 }  // namespace e2e

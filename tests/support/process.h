@@ -79,6 +79,11 @@ class Terminal {
   bool alive();
   void type(std::string_view keys);
   void signal(int number);
+  // Waits until the program has put the terminal in raw mode (ICANON and
+  // ECHO off): keys typed before that would be echoed by the terminal itself.
+  bool wait_for_raw_mode(std::chrono::milliseconds limit = std::chrono::seconds(5));
+  // A new size; the terminal sends the program SIGWINCH, as on a real resize.
+  void resize(TerminalSize size);
   // The terminal's ICANON and ECHO bits: as they are now, and as they were at the start.
   unsigned modes() const;
   unsigned modes_at_start() const { return modes_at_start_; }
@@ -96,10 +101,12 @@ class Terminal {
   unsigned modes_at_start_ = 0;
 };
 
-// Keys typed once `after` has come on the terminal (after the keys before them).
+// Keys typed once `after` has come on the terminal (after the keys before
+// them) and, with `in_raw_mode`, once the program reads the terminal raw.
 struct Keys {
   std::string after;
   std::string keys;
+  bool in_raw_mode = false;
 };
 
 // A whole run on a pseudo-terminal, as Terminal above: `out` holds every byte
@@ -131,5 +138,9 @@ bool have_setpriv();
 enum class FakeClock : std::uint8_t { Runs, Stopped };
 bool have_faketime();
 void fake_time(Run& run, std::string_view when, FakeClock clock = FakeClock::Runs);
+
+// Every fsync of a directory fails in the run's program (EIO), through a
+// preload library; call it after fake_time, whose library stays loaded too.
+void fail_directory_syncs(Run& run);
 
 }  // namespace e2e

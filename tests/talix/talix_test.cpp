@@ -1,7 +1,9 @@
 // TALIX in process: parameters, the frame, the searches, the entries, help and failures.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "expected.h"
 #include "support/fake_platform.h"
@@ -284,6 +286,53 @@ TEST(Search, ColumnEdges) {
   EXPECT_NE(r.out.find("Info : " + std::string(192, 'x') + "PA9ZZZ\r\n"), std::string::npos) << r.out;
 }
 
+// Lines longer than the whole scan buffer: their first 255 characters are
+// searched like any line's, wherever in the buffer they start, and the
+// lines after them too.
+TEST(Search, LinesLongerThanTheScanBuffer) {
+  const std::size_t smallest = 510;  // the scanner holds at least two lines of 255
+  const std::string pad(3000, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> matches;
+  };
+  const Case cases[] = {
+      {"key at the start", "KEY" + pad + "\r\nend\r\n", {("KEY" + pad).substr(0, 255)}},
+      {"key ending in column 255, line starting mid-buffer", "short\r\n" + std::string(252, 'x') + "KEY" + pad,
+       {std::string(252, 'x') + "KEY"}},
+      {"key running past column 255", std::string(253, 'x') + "KEY" + pad + "\n", {}},
+      {"the lines after a long one", pad + "\r\nKEY een\r" + pad + "KEY\nKEY twee", {"KEY een", "KEY twee"}},
+      {"two long lines in a row", "KEY" + pad + "\n" + "aKEY" + pad,
+       {("KEY" + pad).substr(0, 255), ("aKEY" + pad).substr(0, 255)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t buffer : {smallest, smallest + 7, std::size_t{1000}}) {
+      SCOPED_TRACE(buffer);
+      fake::FakeFiles fs;
+      fs.put("TALIX.TXT", c.text);
+      auto file = fs.open("TALIX.TXT", common::OpenMode::Read);
+      std::vector<std::string> got;
+      const std::function<void(std::string_view)> keep = [&](std::string_view l) { got.emplace_back(l); };
+      EXPECT_EQ(talix::scan_matches(**file, "KEY", 0, 255, buffer, keep), DosError::None);
+      EXPECT_EQ(got, c.matches);
+    }
+  }
+}
+
+// A byte above 127 is an ordinary character of the key: never a word break,
+// never folded, found as it is.
+TEST(Search, AKeyHoldingByteFF) {
+  const std::string odd = row("PA\xFF" "9X", "J\xFF", "Ede", "-", "-", "-", " ", "-");
+  const std::string txt = " 15-06-1994\r\n" + abc + "\r\n" + odd + "\r\n";
+  auto r = talk(line("C pa\xFF" "9"), txt);
+  EXPECT_NE(r.out.find("Call : PA\xFF" "9X  Naam: J\xFF"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Call : PA3ABC"), std::string::npos);
+  EXPECT_EQ(talk(line("C PA\xDF" "9"), txt).out, "*** Onbekend. \"PA\xDF" "9\"\r\n" + prompt);
+  EXPECT_EQ(talk(line("N \xFF"), txt).out.find("Onbekend"), std::string::npos);
+}
+
 TEST(Entries, DecodingAndPlaceholders) {
   struct Case {
     const char* name;
@@ -351,6 +400,11 @@ TEST(Help, Sections) {
   // Only the first section of a key; the key is compared exactly.
   EXPECT_EQ(talk(line("? c"), list, "@C\r\neen\r\n@C\r\ntwee\r\n@c\r\n").out, "een\r\n" + prompt);
   EXPECT_EQ(talk(line("?"), list, "").out, prompt);
+  // A help line of exactly 255 characters is shown whole; a longer one is
+  // cut there, and its rest is no line of its own.
+  const std::string full(255, 'h');
+  EXPECT_EQ(talk(line("? c"), list, "@C\r\n" + full + "\r\n" + full + "ZZ\r\nnog\r\n@N\r\n").out,
+            full + "\r\n" + full + "\r\nnog\r\n" + prompt);
 }
 
 TEST(Version, TheListDate) {
@@ -395,6 +449,9 @@ class FlakyFiles final : public common::Files {
     return file;
   }
   common::DosResult<common::FileHandle> create(std::string_view p) override { return inner_.create(p); }
+  common::DosResult<common::FileHandle> create_temporary(std::string_view p, std::string_view like) override {
+    return inner_.create_temporary(p, like);
+  }
   DosError rename(std::string_view a, std::string_view b) override { return inner_.rename(a, b); }
   DosError erase(std::string_view p) override { return inner_.erase(p); }
   common::DosResult<std::vector<common::DirEntry>> find(std::string_view d, std::string_view p) override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ using e2e::have_faketime;
 struct Bbs {
   e2e::TempDir c;
   std::string list_name;  // as FBB keeps it
+  bool limit_file_size = false;
   explicit Bbs(std::string name = "inf.sys") : list_name(std::move(name)) {
     c.write("FBB/INIT.SRV", "# FBB's setup\r\n5.15\r\nN0BBS\r\n1\r\nC:\\FBB\\\r\nC:\\FBB\\SYSTEM\\\r\n");
     fs::create_directories(c / "FBB/SYSTEM");
@@ -50,6 +52,12 @@ struct Bbs {
     return r;
   }
 };
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
 
 // The report from its fourth line on; the first line carries the version.
 std::string after_title(const std::string& out) {
@@ -148,7 +156,7 @@ TEST(WeedoutE2e, Errors) {
        "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
       {"INF.$$$ a directory", [](Bbs& b) { fs::create_directory(b.c / "FBB/SYSTEM/INF.$$$"); }, "1993-06-15 12:00:00", 4,
        "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
-      {"a full disk", [](Bbs& b) { fs::create_symlink("/dev/full", b.c / "FBB/SYSTEM/inf.$$$"); }, "1993-06-15 12:00:00", 5,
+      {"a full disk", [](Bbs& b) { b.limit_file_size = true; }, "1993-06-15 12:00:00", 5,
        "Writing out the sorted user records:\r\n   FAILED.\r\nERROR 5: Can't close files.\r\n"},
       {"after 2099", [](Bbs&) {}, "2100-01-01 12:00:00", 7,
        "\r\nCalculating earliest valid date: FAILED.\r\nERROR 7: This program can't work after December 31st AD 2099.\r\n"},
@@ -159,7 +167,11 @@ TEST(WeedoutE2e, Errors) {
     bbs.list(record("B", cut_off) + record("A", cut_off));
     c.setup(bbs);
     auto before = bbs.file("inf.sys");
-    auto r = e2e::run(exe, bbs.how({"13"}, c.date));
+    auto how = bbs.how({"13"}, c.date);
+    // No file may grow past 512 bytes (one record and a part): the second
+    // record's write fails as on a full disk.
+    if (bbs.limit_file_size) how.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
+    auto r = e2e::run(exe, how);
     EXPECT_EQ(r.code, c.code);
     auto out = after_title(r.out);
     if (c.code == 4 || c.code == 5) {
@@ -218,6 +230,50 @@ TEST(WeedoutE2e, RenameFailureIsReported) {
   EXPECT_EQ(bbs.file("inf.old"), record("OLD", 1));
   // INF.BAK, the first of the INF entries, is spelled in upper case, and so the new file is too.
   EXPECT_EQ(bbs.file("INF.$$$"), record("A", cut_off) + record("B", cut_off));
+}
+
+// A link planted at INF.$$$ (here to a file only root may read) is removed,
+// never written through; the new list has the old one's rights, also when
+// the run ends at a full disk with INF.$$$ left behind.
+TEST(WeedoutE2e, APlantedLinkAtTheNewListIsNeverFollowed) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  for (bool full_disk : {false, true}) {
+    SCOPED_TRACE(full_disk ? "full disk" : "whole run");
+    Bbs bbs;
+    const std::string list = record("B", cut_off) + record("A", cut_off);
+    bbs.list(list);
+    fs::permissions(bbs.c / "FBB/SYSTEM/inf.sys", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    bbs.c.write("shadow", "root:secret\n");
+    fs::permissions(bbs.c / "shadow", fs::perms::owner_read);
+    fs::create_symlink(bbs.c / "shadow", bbs.c / "FBB/SYSTEM/inf.$$$");
+    auto how = bbs.how({"13"});
+    if (full_disk) how.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, full_disk ? 5 : 0) << r.out;
+    EXPECT_EQ(bbs.c.read("shadow"), "root:secret\n");
+    EXPECT_EQ(mode_of(bbs.c / "shadow"), 0400u);
+    const char* fresh = full_disk ? "inf.$$$" : "inf.sys";
+    EXPECT_FALSE(fs::is_symlink(bbs.c / "FBB/SYSTEM" / fresh));
+    EXPECT_EQ(mode_of(bbs.c / "FBB/SYSTEM" / fresh), 0640u);
+    if (!full_disk) {
+      EXPECT_TRUE(bbs.file("inf.sys") == record("A", cut_off) + record("B", cut_off));
+      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.old", "inf.sys"}));
+    }
+  }
+}
+
+// The new list took its name, but the directory did not reach the disk:
+// a crash could still bring the old names back, so that is no "Finished.".
+TEST(WeedoutE2e, AFailedDirectorySyncIsReported) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  Bbs bbs;
+  bbs.list(record("B", cut_off) + record("A", cut_off));
+  auto how = bbs.how({"13"});
+  e2e::fail_directory_syncs(how);
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 8);
+  EXPECT_TRUE(r.out.ends_with("Closing files: OK.\r\nRenaming files: FAILED.\r\nERROR 8: Can't rename files.\r\n")) << r.out;
+  EXPECT_TRUE(bbs.file("inf.sys") == record("A", cut_off) + record("B", cut_off));
 }
 
 TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
@@ -290,6 +346,8 @@ TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
     Bbs bbs;
     bbs.list(old_list);
     bbs.c.write("FBB/SYSTEM/inf.old", record("OLDER", 1));
+    // A list only its owner may read: the users' passwords are in it.
+    fs::permissions(bbs.c / "FBB/SYSTEM/inf.sys", fs::perms::owner_read | fs::perms::owner_write);
     pid_t pid = start(bbs);
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % (whole + whole / 4 + 1)));
     ::kill(pid, SIGKILL);
@@ -297,6 +355,11 @@ TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
     ::waitpid(pid, &status, 0);
     std::string sys = bbs.file("inf.sys");
     ASSERT_TRUE(sys == old_list || sys == new_list) << "inf.sys holds " << sys.size() << " bytes";
+    for (const char* name : {"inf.sys", "inf.$$$"}) {
+      if (bbs.c.exists("FBB/SYSTEM/" + std::string(name))) {
+        EXPECT_EQ(mode_of(bbs.c / "FBB/SYSTEM" / name), 0600u) << name;
+      }
+    }
     if (sys == new_list) {
       ++new_seen;
       EXPECT_TRUE(bbs.file("inf.old") == old_list);

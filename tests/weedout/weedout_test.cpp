@@ -2,6 +2,7 @@
 // the fake platform's files, clock, memory and faults.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -116,6 +117,29 @@ TEST(WeedoutRecord, ValidFrom) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(weedout::valid_from_for(c.today, c.weeks), c.valid_from);
   }
+}
+
+// Every month's first and last day, in a common year, a leap year and 2000,
+// against the C library's own day count: one wrong month length moves the
+// cut-off by a day for the rest of that year.
+TEST(WeedoutRecord, ValidFromForEveryMonthAndLeapFebruary) {
+  for (int year : {1993, 1996, 2000}) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day : {1, common::days_in_month(year, month)}) {
+        SCOPED_TRACE(std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day));
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        const std::int64_t days = ::timegm(&tm) / 86400;
+        const common::DosDate today{static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
+                                    static_cast<std::uint8_t>(day)};
+        EXPECT_EQ(weedout::valid_from_for(today, 1), static_cast<std::uint32_t>((days - 7) * 86400));
+      }
+    }
+  }
+  EXPECT_EQ(common::days_in_month(1996, 2), 29);
+  EXPECT_EQ(common::days_in_month(1993, 2), 28);
 }
 
 TEST(WeedoutRecord, KindAndKeyOrder) {
@@ -528,6 +552,17 @@ TEST(Weedout, Rotation) {
          f.fail_rename(dir + "INF.$$$", DosError::AccessDenied);
        },
        8, {"sys", "", "", "new"}},
+      // The names are all in place, but the directory may not keep them: reported, never "Finished.".
+      {"INF.SYS's directory entry not durable", true, false,
+       [&](fake::FakeFiles& f) { f.fail_directory_sync(dir + "INF.SYS"); }, 8, {"new", "sys", "old", ""}},
+      {"INF.OLD's directory entry not durable", false, false,
+       [&](fake::FakeFiles& f) { f.fail_directory_sync(dir + "INF.OLD"); }, 8, {"new", "sys", "", ""}},
+      {"no links, and INF.SYS's entry not durable", false, false,
+       [&](fake::FakeFiles& f) {
+         f.fail_link(dir + "INF.SYS", DosError::AccessDenied);
+         f.fail_directory_sync(dir + "INF.SYS");
+       },
+       8, {"new", "sys", "", ""}},
   };
   const std::string sys = record("B", cut_off) + record("A", cut_off);
   const std::map<std::string, std::string> bytes = {

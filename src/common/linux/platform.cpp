@@ -18,10 +18,12 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 
 #include "common/linux/paths.h"
 #include "common/linux/terminal.h"
 #include "common/run_frame.h"
+#include "common/wildcard.h"
 #include "common/words.h"
 
 extern char** environ;
@@ -240,6 +242,7 @@ class RealFile final : public File {
     if (::fstat(fd_, &st) != 0) return DosError::DiskRead;
     return dos_stamp(st.st_mtime);
   }
+  int descriptor() const { return fd_; }
   DosError close() override {
     if (fd_ < 0) return DosError::FileNotOpen;
     int fd = fd_;
@@ -252,46 +255,45 @@ class RealFile final : public File {
   int fd_;
 };
 
-DosResult<FileHandle> open_fd(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+// Never blocks: the open itself is made without waiting (a FIFO would wait
+// for its other end), and anything but a regular file or a character device
+// (/dev/null, /dev/full) is refused as a file that cannot be opened.
+DosResult<FileHandle> open_fd(const std::string& path, int flags, mode_t mode = 0666) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
   if (fd < 0) return from_errno(errno, DosError::AccessDenied);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // DOS will not open a directory as a file either.
+  bool usable = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode));
+  if (usable) {
+    int fl = ::fcntl(fd, F_GETFL);
+    usable = fl != -1 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
+  }
+  if (!usable) {
     ::close(fd);
-    return DosError::AccessDenied;  // DOS will not open a directory as a file
+    return DosError::AccessDenied;
   }
   return FileHandle(std::make_unique<RealFile>(fd));
 }
 
-// Makes a rename or link durable: the directory entry itself must reach the disk.
-void sync_parent(const std::string& path) {
+// Makes a rename or link durable: the directory entry itself must reach the
+// disk. A failed sync is a write error: the entry is there but may not last.
+DosError sync_parent(const std::string& path) {
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return DosError::DiskWrite;
+  bool synced = ::fsync(fd) == 0;
   ::close(fd);
+  return synced ? DosError::None : DosError::DiskWrite;
 }
 
-bool dos_match(std::string_view pattern, std::string_view name) {
-  // * and ? without regard to case; * may match across the dot, as on Linux names.
-  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+// Gives an open file the owner, group and permissions of `like`, through the
+// descriptor, so no link at either name is ever followed. Owner and group are
+// kept as far as this process may set them.
+DosError take_attributes(int fd, const struct stat& like) {
+  if (::fchown(fd, like.st_uid, like.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);  // fails outside this process's groups
+  return ::fchmod(fd, like.st_mode & 07777) == 0 ? DosError::None : from_errno(errno, DosError::AccessDenied);
 }
 
 class RealFiles final : public Files {
@@ -307,21 +309,43 @@ class RealFiles final : public Files {
     if (!host) return host.error();
     return open_fd(host.value(), O_RDWR | O_CREAT | O_TRUNC);
   }
+  DosResult<FileHandle> create_temporary(std::string_view path, std::string_view like) override {
+    auto host = resolve(path, Purpose::New);
+    if (!host) return host.error();
+    // Whatever an earlier run left at the name goes first, a link or a FIFO
+    // planted there included (unlink removes the link, never its target).
+    struct stat st;
+    if (::lstat(host->c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return DosError::AccessDenied;
+      if (::unlink(host->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
+    }
+    // The file it will replace sets the rights from the first moment on; until
+    // they are set only the owner may read it.
+    std::optional<struct stat> model;
+    if (auto target = resolve(like, Purpose::Existing); target) {
+      struct stat t;
+      if (::stat(target->c_str(), &t) == 0 && S_ISREG(t.st_mode)) model = t;
+    }
+    auto file = open_fd(*host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, model ? 0600 : 0666);
+    if (!file || !model) return file;
+    if (auto e = take_attributes(static_cast<RealFile&>(**file).descriptor(), *model); failed(e)) {
+      file.value().reset();
+      ::unlink(host->c_str());
+      return e;
+    }
+    return file;
+  }
   DosError rename(std::string_view from, std::string_view to) override {
     auto a = resolve(from, Purpose::Existing);
     if (!a) return a.error();
     auto b = resolve(to, Purpose::New);
     if (!b) return b.error();
-    if (::renameat2(AT_FDCWD, a->c_str(), AT_FDCWD, b->c_str(), RENAME_NOREPLACE) == 0) {
-      sync_parent(*b);
-      return DosError::None;
-    }
+    if (::renameat2(AT_FDCWD, a->c_str(), AT_FDCWD, b->c_str(), RENAME_NOREPLACE) == 0) return sync_parent(*b);
     if (errno != EINVAL && errno != ENOSYS) return from_errno(errno, DosError::AccessDenied);
     // File systems without RENAME_NOREPLACE: link, then unlink, never replacing.
     if (::link(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
     ::unlink(a->c_str());
-    sync_parent(*b);
-    return DosError::None;
+    return sync_parent(*b);
   }
   DosError erase(std::string_view path) override {
     auto host = resolve(path, Purpose::Existing);
@@ -367,8 +391,7 @@ class RealFiles final : public Files {
     auto b = resolve(new_name, Purpose::New);
     if (!b) return b.error();
     if (::link(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
-    sync_parent(*b);
-    return DosError::None;
+    return sync_parent(*b);
   }
   DosError replace(std::string_view from, std::string_view to) override {
     auto a = resolve(from, Purpose::Existing);
@@ -377,16 +400,22 @@ class RealFiles final : public Files {
     if (!b) return b.error();
     // The new file takes the old one's owner, group and permissions, so that
     // whoever could read the old file (FBB running as its own user) reads the
-    // new one. Owner and group are kept as far as this process may set them.
+    // new one. Set through a descriptor of the new file: a link planted at its
+    // name is refused, never followed.
     struct stat old_st;
     if (::stat(b->c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode)) {
-      if (::chown(a->c_str(), old_st.st_uid, old_st.st_gid) != 0)
-        (void)::chown(a->c_str(), static_cast<uid_t>(-1), old_st.st_gid);  // fails outside this process's groups
-      if (::chmod(a->c_str(), old_st.st_mode & 07777) != 0) return from_errno(errno, DosError::AccessDenied);
+      int fd = ::open(a->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0 && errno == ELOOP) return DosError::AccessDenied;
+      // A file this process may not read again keeps the rights it was created with.
+      if (fd >= 0) {
+        struct stat st;
+        DosError e = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? take_attributes(fd, old_st) : DosError::AccessDenied;
+        ::close(fd);
+        if (failed(e)) return e;
+      }
     }
     if (::rename(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
-    sync_parent(*b);
-    return DosError::None;
+    return sync_parent(*b);
   }
 };
 
@@ -423,6 +452,9 @@ class RealShell final : public Shell {
     if (command.find('.') == std::string::npos) command += ".BAT";
     auto script = resolve(command, Purpose::Existing);
     if (!script) return std::nullopt;
+    // Only a file is a batch file: /bin/sh would wait for ever on a FIFO.
+    struct stat st;
+    if (::stat(script->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
 
     // "./" keeps /bin/sh from looking for the script along the PATH.
     if (script->find('/') == std::string::npos) script->insert(0, "./");

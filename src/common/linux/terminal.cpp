@@ -29,6 +29,7 @@ struct TerminalGuard {
   volatile std::sig_atomic_t screen = 0;  // the full-screen display is in use
   char leave[256] = {};                   // what puts the terminal back
   std::size_t leave_size = 0;
+  volatile std::sig_atomic_t resized = 0;  // the window changed size since `leave` was made
   bool armed = false;
 };
 
@@ -67,11 +68,22 @@ void on_ending_signal(int signal_number) {
   errno = saved_errno;
 }
 
+void on_resize(int) { guard.resized = 1; }
+
 // Takes over the signals that would end the process while it still has
 // their default action (an ignored one stays ignored), and the exit path.
+// A resize is noted, so that what puts the terminal back covers all of it.
 void arm_guard() {
   if (guard.armed) return;
   guard.armed = true;
+  struct sigaction old_resize {};
+  if (::sigaction(SIGWINCH, nullptr, &old_resize) == 0 && old_resize.sa_handler == SIG_DFL) {
+    struct sigaction act {};
+    act.sa_handler = on_resize;
+    ::sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &act, nullptr);
+  }
   for (int s : ending_signals) {
     struct sigaction old {};
     if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
@@ -122,6 +134,8 @@ class RawMode {
   RawMode& operator=(const RawMode&) = delete;
 };
 
+void refresh_leave();
+
 class RealKeyboard final : public Keyboard {
  public:
   explicit RealKeyboard(Console& console) : console_(console) {}
@@ -142,7 +156,11 @@ class RealKeyboard final : public Keyboard {
       pollfd p{STDIN_FILENO, POLLIN, 0};
       int ready = ::poll(&p, 1, static_cast<int>(std::min(left, 60'000LL)));
       if (ready < 0) {
-        if (errno == EINTR) continue;
+        // A resize or another handled signal: the wait goes on.
+        if (errno == EINTR) {
+          refresh_leave();
+          continue;
+        }
         return {KeyWait::EndOfInput};
       }
       if (ready == 0) continue;
@@ -256,6 +274,39 @@ void put(std::string& out, const std::string& cap, int a, int b) {
   if (!cap.empty()) put(out, std::string(::tiparm(cap.c_str(), a, b)));
 }
 
+// What puts the terminal back for a terminal of `height` rows: the scrolling
+// region back to the whole terminal (that homes the cursor, hence the save
+// and restore around it), plain colours, cursor shown. Kept where the signal
+// handler finds it; the ending signals wait while it changes.
+void store_leave(const Terminfo& t, int height) {
+  std::string leave;
+  if (!t.csr.empty()) {
+    put(leave, t.sc);
+    put(leave, t.csr, 0, height - 1);
+    put(leave, t.rc);
+  }
+  put(leave, t.sgr0);
+  put(leave, t.cnorm);
+  if (leave.size() > sizeof guard.leave) leave.resize(sizeof guard.leave);
+  sigset_t ending, old;
+  ::sigemptyset(&ending);
+  for (int s : ending_signals) ::sigaddset(&ending, s);
+  ::sigprocmask(SIG_BLOCK, &ending, &old);
+  std::memcpy(guard.leave, leave.data(), leave.size());
+  guard.leave_size = leave.size();
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// After a resize the whole terminal has other rows than at the start.
+void refresh_leave() {
+  if (guard.resized == 0 || guard.screen == 0) return;
+  guard.resized = 0;
+  const Terminfo* t = terminfo();
+  winsize ws{};
+  if (t == nullptr || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return;
+  store_leave(*t, ws.ws_row);
+}
+
 // DOS colour numbers to the terminal's (ANSI) order.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -266,7 +317,8 @@ class RealScreen final : public Screen {
   explicit RealScreen(Console& console) : console_(console) {}
   ~RealScreen() override {
     if (term_ == nullptr || guard.screen == 0) return;
-    (void)console_.write(leave_);
+    refresh_leave();
+    (void)console_.write(std::string_view(guard.leave, guard.leave_size));
     (void)console_.flush();
     guard.screen = 0;
   }
@@ -440,19 +492,8 @@ class RealScreen final : public Screen {
     rows_ = std::min(term_->height, 25);
     right_ = columns_;
     bottom_ = rows_;
-    // Scrolling region back to the whole terminal (that homes the cursor,
-    // hence the save and restore around it), plain colours, cursor shown.
-    if (!term_->csr.empty()) {
-      put(leave_, term_->sc);
-      put(leave_, term_->csr, 0, term_->height - 1);
-      put(leave_, term_->rc);
-    }
-    put(leave_, term_->sgr0);
-    put(leave_, term_->cnorm);
-    if (leave_.size() > sizeof guard.leave) leave_.resize(sizeof guard.leave);
-    std::memcpy(guard.leave, leave_.data(), leave_.size());
-    guard.leave_size = leave_.size();
     arm_guard();
+    store_leave(*term_, term_->height);
     guard.screen = 1;
   }
 
@@ -471,7 +512,6 @@ class RealScreen final : public Screen {
   Console& console_;
   const Terminfo* term_ = nullptr;
   bool looked_ = false;
-  std::string leave_;
   int columns_ = 80, rows_ = 25;
   int plain_width_ = 80, plain_column_ = 0;
   int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;

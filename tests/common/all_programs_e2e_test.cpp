@@ -1,0 +1,155 @@
+// Every program over the shared layer's promises: no wait on a FIFO, no
+// death by a closed pipe.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <csignal>
+#include <sstream>
+
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const fs::path source = SYSOPKIT_SOURCE_DIR;
+const std::string bulletin = slurp(source / "tests/partgrab/data/bulletin_five_parts.mes");
+const std::string part1 = slurp(source / "tests/partpost/data/three/medium.p01");
+const std::string part2 = slurp(source / "tests/partpost/data/three/medium.p02");
+const std::string init_srv = "# FBB\r\n5.15\r\nN0BBS\r\n1\r\nC:\\FBB\\\r\nC:\\FBB\\SYSTEM\\\r\n";
+const std::string one_user = std::string(360, '\0');  // a dead record: the run needs no date
+
+struct Case {
+  const char* name;
+  const char* program;
+  std::map<std::string, std::string> files;  // below the drive C directory
+  std::string at;                            // the file that becomes a FIFO
+  std::string cwd;
+  std::vector<std::string> args;
+  std::optional<std::string> input = {};
+  // A temporary: a FIFO there is a leftover, removed, and the run goes on as
+  // if nothing had been there. Else it must answer as for a directory there.
+  bool temporary = false;
+};
+
+TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
+  const Case cases[] = {
+      {"MSGGATE.CFG", "msggate", {{"m.mes", "x\r\n"}}, "MSGGATE.CFG", "", {"m.mes", "B", "N0CALL", "ALL", "1"}},
+      {"PARTGRAB's message file", "partgrab", {{"EXTRACT.BAT", "echo ran >> ran.log\n"}}, "m.mes", "",
+       {"m.mes", "B", "N0CALL", "ALL", "1"}},
+      {"EXTRACT.BAT", "partgrab", {{"m.mes", bulletin}}, "EXTRACT.BAT", "", {"m.mes", "B", "N0CALL", "ALL", "1"}},
+      {"TALIX.TXT", "talix", {{"TALIX.CFG", "@*\r\nHulp\r\n"}}, "TALIX.TXT", "", {"PE1XYZ-0", "0", "0", "0"}},
+      {"TALIX.CFG", "talix", {{"TALIX.TXT", " 15-06-1994\r\n"}}, "TALIX.CFG", "", {"PE1XYZ-0", "0", "0", "0"}},
+      {"INIT.SRV", "weedout", {{"FBB/SYSTEM/INF.SYS", one_user}}, "FBB/INIT.SRV", "FBB", {"0"}},
+      {"INF.SYS", "weedout", {{"FBB/INIT.SRV", init_srv}}, "FBB/SYSTEM/INF.SYS", "FBB", {"0"}},
+      {"INF.$$$", "weedout", {{"FBB/INIT.SRV", init_srv}, {"FBB/SYSTEM/INF.SYS", one_user}}, "FBB/SYSTEM/INF.$$$",
+       "FBB", {"0"}, {}, true},
+      {"DESCRIPT.ION", "desclink", {{"area/readme.txt", "x"}}, "area/DESCRIPT.ION", "area", {}},
+      {"YAPPLBL.SYS", "desclink", {{"area/DESCRIPT.ION", "readme.txt Lees dit\r\n"}, {"area/readme.txt", "x"}},
+       "YAPPLBL.SYS", "area", {}},
+      {"a described file", "desclink", {{"area/DESCRIPT.ION", "readme.txt Lees dit\r\n"}}, "area/readme.txt", "area", {}},
+      {"the sayings", "dedezo", {{"FBB/SYSTEM/LANG/NEDERLAN.ENT", "oud\r\n"}}, "FBB/SPREUKEN.TXT", "", {}},
+      {"NEDERLAN.ENT", "dedezo", {{"FBB/SPREUKEN.TXT", std::string(60, 'x')}},
+       "FBB/SYSTEM/LANG/NEDERLAN.ENT", "", {}},
+      {"NEDERLAN.$$$", "dedezo",
+       {{"FBB/SPREUKEN.TXT", std::string(60, 'x')}, {"FBB/SYSTEM/LANG/NEDERLAN.ENT", "oud\r\n"}},
+       "FBB/SYSTEM/LANG/NEDERLAN.$$$", "", {}, {}, true},
+      {"a part file", "partpost", {{"medium.p01", part1}}, "medium.p02", "", {}, "medium\r\nSP ALL@EU\r\nTitel\r\n"},
+      {"7P.DAT", "partpost", {{"medium.p01", part1}, {"medium.p02", part2}}, "7P.DAT", "", {},
+       "medium\r\nSP ALL@EU\r\nTitel\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    // The same tree for both runs, whatever the first one changed.
+    auto lay_out = [&] {
+      for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename() != "desclink") fs::remove_all(e.path());
+      fs::create_directories((dir / c.at).parent_path());
+      for (const auto& [name, bytes] : c.files) {
+        fs::create_directories((dir / name).parent_path());
+        dir.write(name, bytes);
+      }
+    };
+    // DESCLINK keeps its labels beside itself.
+    std::string exe = e2e::program(c.program);
+    if (std::string_view(c.program) == "desclink") {
+      fs::copy_file(exe, dir / "desclink");
+      exe = (dir / "desclink").string();
+    }
+    e2e::Run how{c.args, dir / c.cwd};
+    how.env["SYSOPKIT_DRIVE_C"] = dir.path().string();
+    how.input = c.input;
+    // A program that waits after all is ended, and the case fails, instead of the whole test hanging.
+    how.prefix = {"timeout", "20"};
+    lay_out();
+    if (!c.temporary) fs::create_directory(dir / c.at);
+    const e2e::Outcome want = e2e::run(exe, how);
+    lay_out();
+    ASSERT_EQ(::mkfifo((dir / c.at).c_str(), 0644), 0);
+    const e2e::Outcome got = e2e::run(exe, how);
+    EXPECT_NE(got.code, 124) << "waited on the FIFO";
+    EXPECT_EQ(got.code, want.code);
+    EXPECT_EQ(got.out, want.out);
+    if (c.temporary) {
+      EXPECT_EQ(got.code, 0);
+      EXPECT_FALSE(dir.exists(c.at)) << "the leftover stays";
+    } else {
+      EXPECT_TRUE(fs::is_fifo(dir / c.at));
+    }
+    EXPECT_FALSE(dir.exists("ran.log")) << "EXTRACT.BAT ran";
+  }
+}
+
+// Standard output a pipe whose reader has gone: a write error, never the
+// signal. The programs that report a failed console end with 101; those
+// whose console failures go unnoticed end as they would have.
+TEST(ClosedPipeE2e, NoProgramDiesOfSigpipe) {
+  const struct {
+    const char* program;
+    int code;
+  } cases[] = {
+      {"msggate", 101}, {"talix", 101}, {"weedout", 101}, {"partpost", 101},
+      {"partgrab", 0},  {"dedezo", 0},  {"daystamp", 0},  {"desclink", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    e2e::TempDir dir;
+    const std::string exe = e2e::program(c.program);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ::close(out[0]);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int in = ::open("/dev/null", O_RDONLY);
+      ::dup2(in, 0);
+      ::dup2(out[1], 1);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      ::setenv("SYSOPKIT_DRIVE_C", dir.path().c_str(), 1);
+      // Started with SIGPIPE at its default, as a shell would start it.
+      ::signal(SIGPIPE, SIG_DFL);
+      ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code);
+  }
+}
+
+}  // namespace
