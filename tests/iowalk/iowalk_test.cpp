@@ -138,9 +138,7 @@ e2e::Outcome run_faulted(const Walk& w, const e2e::TempDir& dir, const std::stri
   return r;
 }
 
-// Runs the walk; faults that only the known gaps below let through are
-// collected in `gaps` instead of failing.
-void walk(const Walk& w, const std::string& family, std::set<std::string>& gaps) {
+void walk(const Walk& w, const std::string& family) {
   Tree before, result;
   e2e::Outcome undisturbed;
   {
@@ -188,7 +186,7 @@ void walk(const Walk& w, const std::string& family, std::set<std::string>& gaps)
         // Nothing new is left that others may read: the protected files are theirs alone.
         for (const auto& [name, entry] : after) {
           if (before.count(name) || result.count(name)) continue;
-          if ((entry.mode & 077) != 0) gaps.insert(name + " left with mode " + octal(entry.mode));
+          EXPECT_EQ(entry.mode & 077, 0u) << name << " left with mode " << octal(entry.mode);
         }
         w.keeps_whole(before, result, after);
         // Whatever a failed run left, the next run goes through and leaves nothing more.
@@ -198,27 +196,12 @@ void walk(const Walk& w, const std::string& family, std::set<std::string>& gaps)
           EXPECT_TRUE(before.count(name) || result.count(name)) << name << " left after the next run";
         }
         if (w.claims_success(r)) {
-          // The same files with the same bytes; a wider mode is a gap of its own.
-          Tree modes_as_result = after;
-          for (auto& [name, entry] : modes_as_result) {
-            const Entry* want = find(result, name);
-            if (want == nullptr || want->bytes != entry.bytes || want->mode == entry.mode) continue;
-            if ((entry.mode & ~want->mode & 077) != 0)
-              gaps.insert(name + " left with mode " + octal(entry.mode) + " where it has " + octal(want->mode) +
-                             " (" + fired.function + " failed)");
-            entry.mode = want->mode;
-          }
+          // The same files with the same bytes and modes.
           if (!w.reads_as_missing(fired)) {
-            EXPECT_EQ(modes_as_result, result) << "success claimed with another result";
+            EXPECT_EQ(after, result) << "success claimed with another result";
           }
-          if (fired.is("sync")) {
-            // Whatever reached the disk, a failed sync means it may not stay there.
-            if (fired.kind == "dir")
-              gaps.insert("a failed sync of directory " + fs::relative(fired.target, dir.path()).string() +
-                          " reported as success");
-            else
-              ADD_FAILURE() << "a failed sync of " << fired.target << " reported as success";
-          }
+          // Whatever reached the disk, a failed sync (of a file or of its directory) means it may not stay there.
+          if (fired.is("sync")) ADD_FAILURE() << "a failed sync of " << fired.target << " reported as success";
           // So is a failed close of a file written to: its data may not have reached the disk.
           if (fired.is("close") && fired.written && fired.kind == "file" && !w.close_unchecked(fired))
             ADD_FAILURE() << "a failed close of " << fired.target << " reported as success";
@@ -232,15 +215,7 @@ void walk(const Walk& w, const std::string& family, std::set<std::string>& gaps)
 // One test per program and system call, so that the walks run side by side.
 class IoWalk : public ::testing::TestWithParam<std::string> {};
 
-void run_walk(const Walk& w) {
-  std::set<std::string> gaps;
-  walk(w, IoWalk::GetParam(), gaps);
-  if (!gaps.empty() && !::testing::Test::HasFailure()) {
-    std::string list;
-    for (const auto& g : gaps) list += "\n  " + g;
-    GTEST_SKIP() << "passes but for faults the file layer does not handle yet:" << list;
-  }
-}
+void run_walk(const Walk& w) { walk(w, IoWalk::GetParam()); }
 
 void write_private(const e2e::TempDir& dir, const std::string& name, std::string_view bytes) {
   dir.write(name, bytes);
