@@ -13,6 +13,6 @@ echo "YAPPLBL.SYS: $(wc -c < "$BBS/FBB/SYSTEM/YAPPLBL.SYS") bytes; the first lab
 head -c 128 "$BBS/FBB/SYSTEM/YAPPLBL.SYS" | od -A d -c | sed 's/^/    /'
 echo "-- desclink c:\\fbb\\nergens"
 set +e
-"$BBS/FBB/SYSTEM/desclink" 'c:\fbb\nergens' </dev/null | tr -d '\r' | sed -n '2,3p' | sed 's/^/    /'
+"$BBS/FBB/SYSTEM/desclink" 'c:\fbb\nergens' </dev/null | iconv -f CP437 -t UTF-8 | tr -d '\r' | sed -n '2,3p' | sed 's/^/    /'
 echo "   (exit code ${PIPESTATUS[0]})"
 set -e

@@ -9,10 +9,10 @@ echo "-- M_4712.MES, a bulletin without a 7PLUS part:"
 [ -e 7PLUS ] && echo "EXTRACT.BAT ran" || echo "EXTRACT.BAT was not run"
 echo "-- M_4717.MES, which carries SMALL.BIN in one part (its marker line):"
 grep -a -n '^ go_' ../MAIL/M_4717.MES | cut -c1-40
-"$BIN/partgrab" ../MAIL/M_4717.MES B N0CALL 7PLUS 4717 && echo "exit code $?; EXTRACT.BAT kept:"
-ls 7PLUS
+"$BIN/partgrab" ../MAIL/M_4717.MES B N0CALL 7PLUS 4717 && echo "exit code $?; EXTRACT.BAT kept a copy under a name of its own:"
+(cd 7PLUS && stat -c '    %A %n' -- *)
 echo "-- a message file named 'x;touch\${IFS}HARM': the name is data, nothing else runs:"
 cp ../MAIL/M_4717.MES 'x;touch${IFS}HARM'
-"$BIN/partgrab" 'x;touch${IFS}HARM' B N0CALL ALL 1 && ls 7PLUS | grep -F HARM
+"$BIN/partgrab" 'x;touch${IFS}HARM' B N0CALL ALL 1 && echo "EXTRACT.BAT has kept $(wc -l < 7PLUS/EXTRACT.LOG) copies"
 [ -e HARM ] && echo "HARM was created" || echo "no file HARM"
-rm -f 'x;touch${IFS}HARM' '7PLUS/x;touch${IFS}HARM'
+rm -f 'x;touch${IFS}HARM'

@@ -140,6 +140,11 @@ class Files {
   // answer DiskWrite although the new name is already there.
   virtual DosError link(std::string_view existing, std::string_view new_name) = 0;
   virtual DosError replace(std::string_view from, std::string_view to) = 0;
+
+  // Not a DOS service: the absolute host path of an existing entry, each
+  // component spelt as the directory holds it, for programs that must name
+  // a file the way another program on the host does.
+  virtual DosResult<std::string> host_path(std::string_view path) { return std::string(path); }
 };
 
 class Environment {
@@ -148,6 +153,8 @@ class Environment {
   virtual std::optional<std::string> get(std::string_view name) = 0;
   // The running program's own path, as DOS reports it.
   virtual std::string program_path() = 0;
+  // The current directory as the host names it, for hints; empty when unknown.
+  virtual std::string current_directory() { return {}; }
 };
 
 // Starting COMMAND.COM with a command tail and waiting for it.

@@ -11,6 +11,24 @@ DosError Console::write_line(std::string_view bytes) {
   return write("\r\n");
 }
 
+std::optional<std::string> standard_option_text(const About& about, int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  std::string_view option = argv[1];
+  std::string text;
+  if (option == "--version") {
+    text.append(about.name).append(" (sysopkit) ").append(SYSOPKIT_VERSION).append("\n");
+    return text;
+  }
+  if (option != "--help") return std::nullopt;
+  text.append("Usage: ").append(about.name);
+  if (!about.synopsis.empty()) text.append(" ").append(about.synopsis);
+  text.append("\n").append(about.summary).append("\n");
+  text.append("  --help     show this help and exit\n");
+  text.append("  --version  show the version and exit\n");
+  text.append("The manual: man ").append(about.name).append("\n");
+  return text;
+}
+
 int run_frame(const Program& program, Platform& platform, const CommandTail& tail, FinalFlush final_flush) {
   try {
     int code = program(platform, tail);

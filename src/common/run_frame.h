@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "common/dos_error.h"
 #include "common/platform.h"
@@ -45,7 +48,20 @@ enum class FinalFlush : std::uint8_t { Checked, Unchecked };
 int run_frame(const Program& program, Platform& platform, const CommandTail& tail,
               FinalFlush final_flush = FinalFlush::Checked);
 
-// The real platform around run_frame; defined in common/linux.
-int run_main(const Program& program, int argc, char** argv, FinalFlush final_flush = FinalFlush::Checked);
+// What `--help` and `--version` tell about a program.
+struct About {
+  std::string_view name;      // the executable's and the manual's name: "weedout"
+  std::string_view synopsis;  // the arguments after the name: "weeks"
+  std::string_view summary;   // one line: what the program does
+};
+
+// `--help` or `--version` as the only argument: the text on standard output,
+// exit code 0, and the program does not run (no file is touched). Else nothing.
+std::optional<std::string> standard_option_text(const About& about, int argc, char** argv);
+
+// The real platform around run_frame; defined in common/linux. Hints noted
+// during the run go to standard error, "name: text", after it.
+int run_main(const About& about, const Program& program, int argc, char** argv,
+             FinalFlush final_flush = FinalFlush::Checked);
 
 }  // namespace common

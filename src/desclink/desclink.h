@@ -37,6 +37,14 @@ std::string_view trim_spaces(std::string_view text);
 // does not end in a separator already.
 std::string add_slash(std::string_view path);
 
+// Where the build installs programs (CMAKE_INSTALL_FULL_BINDIR): a copy run
+// from there never makes a YAPPLBL.SYS beside itself.
+struct Options {
+  std::string installed_bindir;
+};
+Options build_options();
+
 int run(common::Platform& os, const common::CommandTail& tail);
+int run_with(common::Platform& os, const common::CommandTail& tail, const Options& options);
 
 }  // namespace desclink

@@ -46,6 +46,15 @@ inline constexpr int usage_pause_ms = 500;
 
 inline constexpr std::string_view placed_in = "4DOS omschrijvingen geplaatst in ";
 
+// FBB on Linux: a file area that no FBB drive holds, and an installed copy
+// that finds neither a label file beside it nor an FBB.
+inline constexpr std::string_view outside_drives = " ligt niet op een FBB drive (fbbdos in ";
+inline constexpr std::string_view nothing_written = "Er is niets geschreven in ";
+inline constexpr std::string_view path_too_long = "  (pad te lang voor FBB, geen label)";
+inline constexpr std::string_view no_label_file = "Geen YAPPLBL.SYS in ";
+inline constexpr std::string_view no_fbb = "en geen FBB configuratie in ";
+inline constexpr std::string_view nothing_created = "Er is niets aangemaakt.";
+
 // The label's fixed middle: origin, the station call sign with SSID, and flags.
 inline constexpr std::string_view label_fixed = " 0 Console  QX7ZJW-0  09 ";
 static_assert(label_fixed.size() == 25);

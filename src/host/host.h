@@ -19,13 +19,14 @@ enum class Service : std::uint8_t {
 constexpr int to_int(Verdict v) { return static_cast<int>(v); }
 constexpr int to_int(Service s) { return static_cast<int>(s); }
 
-// The words FBB puts on a filter's command line: FILE TYPE SENDER RECIPIENT NUMBER.
+// The words FBB puts on a filter's command line: FILE TYPE SENDER RECIPIENT,
+// then a fifth that xfbbd always passes as 0 (it is not the message number).
 namespace filter_word {
 inline constexpr std::size_t message_file = 1;
 inline constexpr std::size_t type = 2;
 inline constexpr std::size_t sender = 3;
 inline constexpr std::size_t recipient = 4;
-inline constexpr std::size_t number = 5;
+inline constexpr std::size_t number = 5;  // read by none of our filters
 inline constexpr std::size_t minimum = 4;  // a filter is given at least four
 }  // namespace filter_word
 

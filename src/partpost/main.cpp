@@ -2,4 +2,9 @@
 #include "common/run_frame.h"
 #include "partpost/partpost.h"
 
-int main(int argc, char** argv) { return common::run_main(partpost::run, argc, argv); }
+namespace {
+const common::About about{"partpost", "",
+                          "Builds 7P.DAT, one message per 7PLUS part, for a DieBox BBS; asks three questions."};
+}  // namespace
+
+int main(int argc, char** argv) { return common::run_main(about, partpost::run, argc, argv); }

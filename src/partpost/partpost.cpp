@@ -100,6 +100,7 @@ class PartFiles {
     if (!listing) return;
     // The listing comes in byte order: the first spelling of a name is the one to use.
     for (auto& entry : listing.value()) {
+      if (entry.is_directory) directories_.insert(common::upper(entry.name));
       by_upper_.try_emplace(common::upper(entry.name), entry.name);
       exact_.insert(std::move(entry.name));
     }
@@ -107,6 +108,8 @@ class PartFiles {
 
   common::DosResult<common::FileHandle> open(std::string_view part_file) {
     std::string base(part_file.substr(directory_.size()));
+    // A directory of that name is no part: the set ends there, as at a missing one.
+    if (directories_.contains(common::upper(base))) return common::DosError::FileNotFound;
     if (!exact_.contains(base)) {
       auto spelled = by_upper_.find(common::upper(base));
       if (spelled != by_upper_.end()) return files_.open(directory_ + spelled->second, common::OpenMode::Read);
@@ -126,6 +129,7 @@ class PartFiles {
   common::Files& files_;
   std::string directory_;
   std::unordered_set<std::string> exact_;
+  std::unordered_set<std::string> directories_;
   std::unordered_map<std::string, std::string> by_upper_;
 };
 
@@ -173,18 +177,25 @@ int fail(common::Console& console, std::string_view text) {
   return texts::exit_failed;
 }
 
-// Counts the parts from 01 up; the first that cannot be opened ends the count.
-void count_parts(PartFiles& files, WorkArea& area) {
+// Counts the parts from 01 up; the first that does not exist ends the count.
+// A part that exists but cannot be opened (no read permission, an I/O error)
+// is a failure: ending the set there would leave the parts after it out of
+// 7P.DAT without a word.
+bool count_parts(PartFiles& files, WorkArea& area) {
   area.set_number({'0', '1'});
   area.set_part_count(0);
   while (area.part_count() < texts::max_parts) {
     auto part = files.open(area.part_file());
-    if (!part) break;
+    if (!part) {
+      auto e = part.error();
+      return e == common::DosError::FileNotFound || e == common::DosError::PathNotFound;
+    }
     (void)part.value()->close();
     area.set_highest(area.number());
     area.set_number(advance(area.number()));
     area.set_part_count(area.part_count() + 1);
   }
+  return true;
 }
 
 // Writes one message for each part behind the header; false on any file failure.
@@ -247,7 +258,7 @@ int run(common::Platform& os, const common::CommandTail&) {
   area.set_name(typed);
   PartFiles parts(os.files, std::string_view(typed).substr(0, texts::name_limit));
 
-  count_parts(parts, area);
+  if (!count_parts(parts, area)) return fail(os.console, texts::disk_error);
   if (area.part_count() == 0) return fail(os.console, texts::not_found);
 
   const std::string_view send_command = area.keep(at::send_command, texts::send_command_limit,

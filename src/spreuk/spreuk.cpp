@@ -2,7 +2,10 @@
 #include "spreuk/spreuk.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
+#include "host/fbb_config.h"
 #include "spreuk/texts.h"
 
 namespace spreuk {
@@ -31,18 +34,39 @@ struct Closing {
   }
 };
 
+// Where the list and the language text are.
+struct Paths {
+  std::string list;
+  std::string language;
+  std::string new_language;  // beside the language text, so the rename stays on one file system
+};
+
+// A mapped drive C is a DOS tree and keeps the DOS paths. Without one, FBB on
+// Linux keeps both files in its `config` directory. With neither, the DOS
+// paths fail as a missing drive does, and the error screen says so.
+Paths where(common::Platform& os) {
+  const std::optional<std::string> drive = os.environment.get("SYSOPKIT_DRIVE_C");
+  if (!drive || drive->empty()) {
+    if (std::optional<host::FbbConfig> fbb = host::find_fbb(os.environment, os.files)) {
+      return {fbb->config + std::string(texts::fbb_list_name), fbb->config + std::string(texts::fbb_language_name),
+              fbb->config + std::string(texts::fbb_new_language_name)};
+    }
+  }
+  return {std::string(texts::list_path), std::string(texts::language_path), std::string(texts::new_language_path)};
+}
+
 // The list file, opened for reading; a missing one is created empty, as
 // DOS's open for random access does. The list is never written to.
-common::DosResult<common::FileHandle> open_list(common::Files& files) {
-  auto list = files.open(texts::list_path, common::OpenMode::Read);
-  if (!list && list.error() == common::DosError::FileNotFound) return files.create(texts::list_path);
+common::DosResult<common::FileHandle> open_list(common::Files& files, const Paths& paths) {
+  auto list = files.open(paths.list, common::OpenMode::Read);
+  if (!list && list.error() == common::DosError::FileNotFound) return files.create(paths.list);
   return list;
 }
 
 // Whether the language file may be replaced: a missing one may, an existing
 // one only when this process may write it (a read-only text stays as it is).
-common::DosError may_replace(common::Files& files) {
-  auto old = files.open(texts::language_path, common::OpenMode::Write);
+common::DosError may_replace(common::Files& files, const Paths& paths) {
+  auto old = files.open(paths.language, common::OpenMode::Write);
   if (!old) return old.error() == common::DosError::FileNotFound ? common::DosError::None : old.error();
   return (*old)->close();
 }
@@ -63,25 +87,26 @@ common::DosError read_record(common::File& list, std::uint64_t r, Record& record
 // The whole language text goes to a new file that is made durable and then
 // renamed over NEDERLAN.ENT in one step, so FBB reads either the old text or
 // the new one, never an empty or half-written file. The old name's case stays.
-common::DosError write_language(common::Files& files, const std::string& line) {
+common::DosError write_language(common::Files& files, const Paths& paths, const std::string& line) {
   // A NEDERLAN.$$$ that an earlier run left is removed by the create.
-  auto fresh = files.create_temporary(texts::new_language_path, texts::language_path);
+  auto fresh = files.create_temporary(paths.new_language, paths.language);
   if (!fresh) return fresh.error();
   Closing out{std::move(*fresh)};
   common::DosError e = out.file->write(line);
   if (!failed(e)) e = out.file->sync();
   if (auto c = out.close(); !failed(e)) e = c;
-  if (!failed(e)) e = files.replace(texts::new_language_path, texts::language_path);
-  if (failed(e)) (void)files.erase(texts::new_language_path);
+  if (!failed(e)) e = files.replace(paths.new_language, paths.language);
+  if (failed(e)) (void)files.erase(paths.new_language);
   return e;
 }
 
 // Every step of the run; the first failure ends it, with the files closed.
 common::DosError make_saying(common::Platform& os) {
-  auto opened = open_list(os.files);
+  const Paths paths = where(os);
+  auto opened = open_list(os.files, paths);
   if (!opened) return opened.error();
   Closing list{std::move(*opened)};
-  if (auto e = may_replace(os.files); failed(e)) return e;
+  if (auto e = may_replace(os.files, paths); failed(e)) return e;
 
   auto size = list.file->size();
   if (!size) return size.error();
@@ -93,7 +118,7 @@ common::DosError make_saying(common::Platform& os) {
   Record record;
   if (auto e = read_record(*list.file, draw_record(n, os.clock.now()), record); failed(e)) return e;
   if (auto e = list.close(); failed(e)) return e;
-  return write_language(os.files, output_line(record));
+  return write_language(os.files, paths, output_line(record));
 }
 
 void error_screen(common::Console& console) {

@@ -6,10 +6,17 @@
 
 namespace spreuk::texts {
 
+// The files on a DOS tree, drive C mapped.
 inline constexpr std::string_view list_path = "C:\\FBB\\SPREUKEN.TXT";
 inline constexpr std::string_view language_path = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.ENT";
 // The new language text is written here in full, then renamed over the old one.
 inline constexpr std::string_view new_language_path = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.$$$";
+
+// The same files below FBB on Linux's `config` directory, in its lower case:
+// xfbbd opens lang/nederlan.ent by that name, so a first run must create it so.
+inline constexpr std::string_view fbb_list_name = "spreuken.txt";
+inline constexpr std::string_view fbb_language_name = "lang/nederlan.ent";
+inline constexpr std::string_view fbb_new_language_name = "lang/nederlan.$$$";
 
 inline constexpr std::size_t record_size = 60;
 

@@ -43,6 +43,10 @@ struct Case {
   // A temporary: a FIFO there is a leftover, removed, and the run goes on as
   // if nothing had been there. Else it must answer as for a directory there.
   bool temporary = false;
+  // Where a directory is answered otherwise than a file that cannot be
+  // opened: how the run with the FIFO ends, and its exit code.
+  const char* answer = nullptr;
+  int answer_code = 0;
 };
 
 TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
@@ -67,7 +71,10 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
       {"NEDERLAN.$$$", "dedezo",
        {{"FBB/SPREUKEN.TXT", std::string(60, 'x')}, {"FBB/SYSTEM/LANG/NEDERLAN.ENT", "oud\r\n"}},
        "FBB/SYSTEM/LANG/NEDERLAN.$$$", "", {}, {}, true},
-      {"a part file", "partpost", {{"medium.p01", part1}}, "medium.p02", "", {}, "medium\r\nSP ALL@EU\r\nTitel\r\n"},
+      // A directory there ends the set as a missing part does; a part that
+      // cannot be opened is a disk error.
+      {"a part file", "partpost", {{"medium.p01", part1}}, "medium.p02", "", {}, "medium\r\nSP ALL@EU\r\nTitel\r\n",
+       false, "\r\nDisk access error\r\n", 255},
       {"7P.DAT", "partpost", {{"medium.p01", part1}, {"medium.p02", part2}}, "7P.DAT", "", {},
        "medium\r\nSP ALL@EU\r\nTitel\r\n"},
   };
@@ -102,8 +109,13 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
     ASSERT_EQ(::mkfifo((dir / c.at).c_str(), 0644), 0);
     const e2e::Outcome got = e2e::run(exe, how);
     EXPECT_NE(got.code, 124) << "waited on the FIFO";
-    EXPECT_EQ(got.code, want.code);
-    EXPECT_EQ(got.out, want.out);
+    if (c.answer != nullptr) {
+      EXPECT_EQ(got.code, c.answer_code);
+      EXPECT_TRUE(got.out.ends_with(c.answer)) << got.out;
+    } else {
+      EXPECT_EQ(got.code, want.code);
+      EXPECT_EQ(got.out, want.out);
+    }
     if (c.temporary) {
       EXPECT_EQ(got.code, 0);
       EXPECT_FALSE(dir.exists(c.at)) << "the leftover stays";

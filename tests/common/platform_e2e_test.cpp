@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -12,9 +13,11 @@ namespace {
 const std::string probe = e2e::program("platform_probe");
 
 // Runs the probe on a pseudo-terminal and returns what the terminal received.
-std::string on_terminal(const char* locale) {
+// Empty values count as unset, so each case starts from none of the three.
+std::string on_terminal(std::map<std::string, std::string> locale) {
   e2e::Run how({"console"});
-  how.env["LC_ALL"] = locale;
+  how.env = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}};
+  for (auto& [name, value] : locale) how.env[name] = value;
   return e2e::run_on_terminal(probe, how).out;
 }
 
@@ -22,8 +25,26 @@ TEST(Console, TranscodesCp437OnlyOnAUtf8Terminal) {
   // Compared up to the line's end.
   const std::string utf8 = "box \u250C\u2500\u2510 \u2550\u2550 rule\r";
   const std::string raw = "box \xDA\xC4\xBF \xCD\xCD rule\r";
-  EXPECT_EQ(on_terminal("C.UTF-8").substr(0, utf8.size()), utf8);
-  EXPECT_EQ(on_terminal("C").substr(0, raw.size()), raw);
+  struct Case {
+    std::map<std::string, std::string> locale;
+    bool utf8;
+  };
+  // en_US and nl_NL are not generated here (only C.UTF-8 is): the name decides.
+  const Case cases[] = {
+      {{{"LC_ALL", "C.UTF-8"}}, true},
+      {{{"LANG", "en_US.UTF-8"}}, true},
+      {{{"LANG", "nl_NL.utf8@euro"}}, true},
+      {{{"LC_CTYPE", "en_US.UTF-8"}, {"LANG", "C"}}, true},
+      {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, false},
+      {{{"LC_CTYPE", "nl_NL.ISO-8859-1"}, {"LANG", "en_US.UTF-8"}}, false},
+      {{{"LANG", "C"}}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    std::string shown = on_terminal(c.locale);
+    const std::string& want = c.utf8 ? utf8 : raw;
+    EXPECT_EQ(shown.substr(0, want.size()), want) << testing::PrintToString(c.locale);
+  }
   auto piped = e2e::run(probe, e2e::Run({"console"}));
   EXPECT_EQ(piped.out, "box \xDA\xC4\xBF \xCD\xCD rule\r\n");
 }

@@ -84,4 +84,7 @@ int probe(common::Platform& os, const common::CommandTail& tail) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return common::run_main(probe, argc, argv); }
+int main(int argc, char** argv) {
+  const common::About about{"platform_probe", "COMMAND [ARGUMENT...]", "Exercises the real platform for its tests."};
+  return common::run_main(about, probe, argc, argv);
+}

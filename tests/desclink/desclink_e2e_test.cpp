@@ -48,7 +48,8 @@ struct Tree {
   std::string labels() const { return dir.read("fbb/system/YAPPLBL.SYS"); }
   e2e::Run how(std::vector<std::string> args) const {
     e2e::Run r{std::move(args), area};
-    r.env = {{"SYSOPKIT_DRIVE_C", dir.path().string()}, {"TZ", "CET-1"}};
+    // No FBB of this machine's: the labels go beside the program.
+    r.env = {{"SYSOPKIT_DRIVE_C", dir.path().string()}, {"TZ", "CET-1"}, {"FBBCONF", (dir / "no-fbb.conf").string()}};
     return r;
   }
 };
@@ -132,6 +133,69 @@ TEST(DesclinkE2e, AnUnwritableDisplayDoesNotFailTheRun) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(t.labels().size(), 128u);
+}
+
+// A 168-byte record of FBB's yapplbl.dat, as DESCLINK writes it.
+std::string fbb_label(std::string_view path, std::string_view text, std::uint32_t time) {
+  std::string r(168, '\0');
+  r.replace(0, path.size(), path);
+  r.replace(80, text.size(), text);
+  r.replace(120, 6, "QX7ZJW");
+  for (int i = 0; i < 4; ++i) r[136 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
+  return r;
+}
+
+TEST(DesclinkE2e, OnFbbForLinuxTheLabelsGoToYapplblDatInFbbsOwnNames) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  const fs::path area = root / "var" / "fbbdos" / "Packet";
+  const fs::path yapp = root / "var" / "fbbdos" / "yapp";
+  fs::create_directories(root / "etc");
+  fs::create_directories(root / "tool");
+  fs::create_directories(area);
+  fs::create_directories(yapp);
+  const std::string exe = (root / "tool" / "desclink").string();
+  fs::copy_file(e2e::program("desclink"), exe);
+  const std::string r = root.string();
+  dir.write("etc/fbb.conf", "data = " + r + "/var\nfbbdos = *,*," + r + "/var/fbbdos,*,*,*,*,*\nyapp = " + r +
+                                "/var/fbbdos/yapp\n");
+  std::ofstream(area / "DESCRIPT.ION", std::ios::binary) << "readme.txt Lees dit eerst\r\n";
+  std::ofstream(area / "ReadMe.TXT", std::ios::binary) << "lees";
+  std::ofstream(yapp / "descript.ion", std::ios::binary) << "yread.txt Voor YAPP\r\n";
+  std::ofstream(yapp / "yread.txt", std::ios::binary) << "y";
+  set_mtime(area / "ReadMe.TXT", 771679840);
+  set_mtime(yapp / "yread.txt", 771679840);
+  auto how = [&](std::vector<std::string> args, const fs::path& cwd) {
+    e2e::Run run{std::move(args), cwd};
+    run.env = {{"FBBCONF", (root / "etc" / "fbb.conf").string()}, {"TZ", "CET-1"}};
+    return run;
+  };
+  const std::string dat = "var/yapplbl.dat";
+  const std::string packet_label = fbb_label("C:\\\\Packet\\ReadMe.TXT", "Lees dit eerst", 771679840);
+
+  // A link planted at the new file's name is removed, never written through.
+  dir.write("secret", "root's own");
+  fs::permissions(root / "secret", fs::perms::owner_read);
+  fs::create_symlink(root / "secret", root / "var/yapplbl.$$$");
+
+  // From inside the area, without an argument: the names as the disk spells them.
+  auto run = e2e::run(exe, how({}, area));
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(run.out, head + "readme.txt    Lees dit eerst\r\n\r\n4DOS omschrijvingen geplaatst in " + r +
+                         "/var/yapplbl.dat\r\n");
+  EXPECT_EQ(dir.read(dat), packet_label);
+  EXPECT_EQ(dir.read("secret"), "root's own");
+  EXPECT_EQ(fs::status(root / "secret").permissions() & fs::perms::mask, fs::perms::owner_read);
+  EXPECT_FALSE(fs::is_symlink(root / dat));
+
+  // The same area by FBB's drive path, and the YAPP folder by its Linux path.
+  run = e2e::run(exe, how({"c:\\PACKET"}, root));
+  EXPECT_EQ(run.code, 0) << run.out;
+  run = e2e::run(exe, how({yapp.string()}, root));
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(dir.read(dat), packet_label + fbb_label("C:\\yapp\\\\yread.txt", "Voor YAPP", 771679840));
+  EXPECT_FALSE(dir.exists("tool/YAPPLBL.SYS"));
+  EXPECT_FALSE(dir.exists("var/yapplbl.$$$"));
 }
 
 // DESCLINK for the packet area on a terminal of 80 by 25 of the kind `term`,

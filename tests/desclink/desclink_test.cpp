@@ -26,6 +26,7 @@ struct Desclink : ::testing::Test {
   fake::FakePlatform p;
   Desclink() {
     p.environment.path = "C:\\FBB\\SYSTEM\\DESCLINK.EXE";
+    p.environment.vars["FBBCONF"] = "";  // no FBB: the DOS tree's own label file
     p.files.put_directory("C:\\FBB\\USERS\\PACKET");
   }
   void put_area_file(std::string_view name, common::DosDateTime stamp = stamp_1994) {

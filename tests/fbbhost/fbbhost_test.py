@@ -4,6 +4,10 @@
     fbbhost_test.py msggate PROGRAM [--skip-unbuilt]   msggate as the message filter m_filter
     fbbhost_test.py talix PROGRAM [--skip-unbuilt]     talix as the PG program talix
     fbbhost_test.py daystamp PROGRAM [--skip-unbuilt]  daystamp as the PG program daystamp
+    fbbhost_test.py dedezo PROGRAM                     dedezo's saying in the Dutch users' login text
+    fbbhost_test.py partgrab PROGRAM MSGGATE           partgrab and msggate together as m_filter
+    fbbhost_test.py desclink PROGRAM                   desclink's labels in FBBDOS's LIST and YAPP's YI
+    fbbhost_test.py weedout PROGRAM                    weedout over xfbbd's user list, stopped
 
 Builds a private FBB tree in a temporary directory from the installed package,
 starts xfbbd headless on a free TCP port of 127.0.0.1, talks to it as a new
@@ -408,6 +412,309 @@ def daystamp_case(host, program, transcript, results):
     user.bye()
 
 
+DOS_PROMPT = rb"\(\d+\) \[[^\]]*\] C:\\[^>\r\n]*>"
+BBS_PROMPT_ANY = rb"\(\d+\) N0BBS BBS \(H for help\) >"
+LABEL_RECORD = 168
+
+
+def labels_in(host):
+    """(path, text) of every record in use in xfbbd's yapplbl.dat."""
+    with open(os.path.join(host.var, "yapplbl.dat"), "rb") as f:
+        data = f.read()
+    return [(data[o:o + 80].split(b"\0")[0].decode("latin-1"), data[o + 80:o + 120].split(b"\0")[0].decode("latin-1"))
+            for o in range(0, len(data) - LABEL_RECORD + 1, LABEL_RECORD) if data[o] != 0]
+
+
+def run_desclink(exe, args, cwd, env):
+    done = subprocess.run([exe] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=left(20))
+    return done.returncode, done.stdout
+
+
+def listed(text, name, label):
+    """How many lines of a listing show `name` with `label`."""
+    return len(re.findall(rb"(?m)^" + re.escape(name) + rb" +\d+ [\d-]+ +" + re.escape(label) + rb"\r$", text))
+
+
+def desclink_case(host, program, transcript, results):
+    """desclink on a folder of the fbbdos drive (by FBB's drive path, then from inside it
+    without an argument) and on the YAPP folder (by its Linux path): FBBDOS's LIST and
+    the YAPP menu's YI show our descriptions, once each, also after a second run."""
+    exe = os.path.join(host.root, "tool", "desclink")
+    host.install(program, "tool/desclink")
+    packet = os.path.join(host.var, "fbbdos", "packet")
+    yapp = os.path.join(host.var, "fbbdos", "yapp")
+    os.makedirs(packet, exist_ok=True)
+    host.write("var/fbbdos/packet/readme.txt", "Lees mij\r\n")
+    host.write("var/fbbdos/packet/Setup.EXE", "MZ")
+    host.write("var/fbbdos/packet/DESCRIPT.ION", "readme.txt Lees dit eerst\r\nsetup.exe Installatieprogramma\r\n")
+    host.write("var/fbbdos/yapp/yread.txt", "Voor YAPP\r\n")
+    host.write("var/fbbdos/yapp/descript.ion", "yread.txt Voor wie YAPP spreekt\r\n")
+    placed = b"4DOS omschrijvingen geplaatst in " + os.path.join(host.var, "yapplbl.dat").encode() + b"\r\n"
+    for args in (["C:\\PACKET"], [yapp]):
+        code, out = run_desclink(exe, args, host.root, host.env)
+        check(results, f"desclink {args[0]} ends with 0 and names FBB's yapplbl.dat", code == 0 and placed in out, out)
+    expected = [("C:\\\\packet\\readme.txt", "Lees dit eerst"), ("C:\\\\packet\\Setup.EXE", "Installatieprogramma"),
+                ("C:\\yapp\\\\yread.txt", "Voor wie YAPP spreekt")]
+    check(results, "yapplbl.dat holds one record per file, in xfbbd's virtual path", labels_in(host) == expected,
+          labels_in(host))
+    check(results, "no YAPPLBL.SYS is made beside the program", not os.path.exists(os.path.join(host.root, "tool", "YAPPLBL.SYS")))
+
+    host.start()
+    check(results, "xfbbd keeps every label at its start", labels_in(host) == expected, labels_in(host))
+    for run in ("first", "second"):
+        if run == "second":
+            code, out = run_desclink(exe, [], packet, host.env)
+            check(results, "a second run from inside the folder, while xfbbd runs, ends with 0", code == 0, out)
+            check(results, "the second run duplicates nothing", labels_in(host) == expected, labels_in(host))
+        user = Session(host.port, "N1USR", transcript)
+        user.command("D", until=DOS_PROMPT)
+        user.command("CD PACKET", until=DOS_PROMPT)
+        listing = user.command("LIST", until=DOS_PROMPT)
+        check(results, f"LIST in FBBDOS shows each description once ({run} run)",
+              listed(listing, b"readme.txt", b"Lees dit eerst") == 1 and
+              listed(listing, b"Setup.EXE", b"Installatieprogramma") == 1, listing)
+        user.command("F", until=BBS_PROMPT_ANY)
+        yi = user.command("YI", until=BBS_PROMPT_ANY)
+        check(results, f"YI in the YAPP menu shows the YAPP folder's description ({run} run)",
+              listed(yi, b"yread.txt", b"Voor wie YAPP spreekt") == 1, yi)
+        user.bye()
+
+
+LANGUE_SYS = """\
+# Languages: count, buffers, default; new calls take the first.
+3 3 1
+#
+NEDERLAN
+ENGLISH
+FRANCAIS
+#
+"""
+
+
+def saying_list(text):
+    return text.ljust(60).encode("latin-1")
+
+
+def run_dedezo(host, program, results, name):
+    """dedezo as the sysop's cron job runs it: FBBCONF only, no drive mapped."""
+    env = {k: v for k, v in host.env.items() if not k.startswith("SYSOPKIT_DRIVE_")}
+    done = subprocess.run([program], cwd=host.root, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=left(10))
+    check(results, name, done.returncode == 0 and done.stdout.endswith(b"\xfe Nieuwe Spreuk is aangemaakt.........\r\n"),
+          done.stdout)
+
+
+def dedezo_case(host, program, transcript, results):
+    """dedezo on a tree with a Dutch language: a new user, whose language is the first
+    listed (NEDERLAN), sees the saying in the login text, and a new saying at the next
+    login, xfbbd running on; nothing but FBBCONF tells dedezo where the files are."""
+    lang = os.path.join(host.root, "etc", "lang")
+    for ext in ("txt", "hlp", "inf"):
+        shutil.copyfile(os.path.join(lang, "english." + ext), os.path.join(lang, "nederlan." + ext))
+    host.write("etc/langue.sys", LANGUE_SYS)
+    host.write("etc/spreuken.txt", saying_list("Oost west, thuis best."))
+    run_dedezo(host, program, results, "dedezo makes the first saying")
+    made = os.path.join(lang, "nederlan.ent")
+    check(results, "the first run creates lang/nederlan.ent, the name xfbbd opens, as a file of its own",
+          os.path.isfile(made) and not os.path.islink(made) and not os.path.islink(lang), sorted(os.listdir(lang)))
+    host.start()
+    check(results, "xfbbd runs without the right to set the clock", host.cannot_set_clock())
+    # The heading as the user gets it: FBB turns its closing $W into a line break.
+    heading = b"\xc4\xc4\xcd Spreuk van het uur, \xcd" + b"\xc4" * 16 + b" \xc4\xc4 \xc4 \xf9  \xf9  \xfa   \xfa\r\n"
+
+    user = Session(host.port, "N1USR", transcript)
+    user.bye()
+    first = user.banner
+    check(results, "the Dutch user sees the heading, a line break for its $W, and the saying at login",
+          heading + b"Oost west, thuis best.\r\n" in first, first)
+
+    host.write("etc/spreuken.txt", saying_list("Wie het laatst lacht, lacht het best."))
+    run_dedezo(host, program, results, "dedezo makes the next saying while xfbbd runs")
+    user = Session(host.port, "N1USR", transcript)
+    user.bye()
+    second = user.banner
+    check(results, "the next login shows the new saying, not the old one",
+          heading + b"Wie het laatst lacht, lacht het best.\r\n" in second and b"Oost west" not in second, second)
+
+
+# The sysop's m_filter: PARTGRAB first, then MSGGATE's verdict.
+M_FILTER = """\
+#!/bin/sh
+{partgrab} "$@"
+exec {msggate} "$@"
+"""
+SAMPLE_EXTRACT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                              "examples", "bbs", "FBB", "SYSTEM", "EXTRACT.BAT")
+MESSAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "partgrab", "data")
+
+
+def message_body(name):
+    """A message of the test data as the lines a user types, without its R: headers."""
+    with open(os.path.join(MESSAGES, name), "rb") as f:
+        lines = f.read().decode("latin-1").split("\r\n")
+    while lines and lines[0].startswith("R:"):
+        lines.pop(0)
+    if lines and lines[-1] == "":
+        lines.pop()
+    return lines
+
+
+def partgrab_case(host, program, transcript, results, msggate):
+    """partgrab and msggate as m_filter, with the sample EXTRACT.BAT beside them: it
+    runs once for each message that carries a real 7PLUS part or error report and
+    keeps a copy of each under a name of its own; never for a plain message; and
+    MSGGATE's verdict still decides."""
+    os.makedirs(os.path.join(host.root, "bin"))
+    host.install(program, "bin/partgrab")
+    host.install(msggate, "bin/msggate")
+    host.write("filter/m_filter", M_FILTER.format(partgrab=os.path.join(host.root, "bin", "partgrab"),
+                                                  msggate=os.path.join(host.root, "bin", "msggate")), mode=0o755)
+    host.write("filter/MSGGATE.CFG", "R N0ACC\r\nK N0KIL\r\n")
+    shutil.copyfile(SAMPLE_EXTRACT, os.path.join(host.root, "filter", "EXTRACT.BAT"))
+    host.start()
+    check(results, "xfbbd runs without the right to set the clock", host.cannot_set_clock())
+    cases = [  # recipient, title, body, status, carries 7PLUS
+        ("N0ACC", "part 17 of 18", "bulletin_part_line21.mes", "N", True),
+        ("N0ACC", "plain bulletin", "bulletin_no_marker.mes", "N", False),
+        ("N0KIL", "error report", "personal_err_report.mes", "K", True),
+        ("N0ACC", "near misses", "bulletin_near_miss.mes", "N", False),
+    ]
+    bodies = {}
+    user = Session(host.port, "N1USR", transcript)
+    for to, title, name, _, _ in cases:
+        bodies[title] = message_body(name)
+        user.message(to, title, bodies[title])
+    user.bye()
+    end = time.monotonic() + left(5)
+    while True:
+        stored = host.messages()
+        if len(stored) >= len(cases) or time.monotonic() >= end:
+            break
+        time.sleep(0.2)
+    for to, title, _, status, _ in cases:
+        check(results, f"message {title} ({to}) is filed with status {status}", stored.get(title) == status, stored)
+
+    store = os.path.join(host.root, "filter", "7PLUS")
+    copies = sorted(n for n in os.listdir(store) if n != "EXTRACT.LOG") if os.path.isdir(store) else []
+    kept = []
+    for n in copies:
+        with open(os.path.join(store, n), "rb") as f:
+            kept.append(f.read())
+    with_parts = [title for _, title, _, _, part in cases if part]
+    check(results, "EXTRACT.BAT ran once per message with 7PLUS data, and kept a copy of each",
+          len(copies) == len(with_parts), copies)
+    for title in with_parts:
+        sent = ("\r\n".join(bodies[title]) + "\r\n").encode("latin-1")
+        check(results, f"a copy holds the message {title} byte for byte, its 7PLUS lines included",
+              sent in kept, [k[:200] for k in kept])
+    log_path = os.path.join(store, "EXTRACT.LOG")
+    with open(log_path if os.path.exists(log_path) else os.devnull, "rb") as f:
+        log = f.read().splitlines()
+    check(results, "EXTRACT.LOG names each copy once", sorted(l.split()[-1].decode() for l in log) == copies, log)
+    check(results, "the copies are for the owner and the group only",
+          all(os.stat(os.path.join(store, n)).st_mode & 0o777 == 0o640 for n in copies),
+          [oct(os.stat(os.path.join(store, n)).st_mode) for n in copies])
+MAINTENANCE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                  "examples", "fbb", "maintenance", "30_weedout")
+INF_RECORD = 380                          # the 64-bit build's user record
+FIRST_CONTACT = b"This is your first contact with this BBS."
+
+
+def users(path):
+    """Call sign -> record of every user in an inf.sys of the 64-bit build."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return {data[at:at + 7].split(b"\0")[0].decode("latin-1"): data[at:at + INF_RECORD]
+            for at in range(0, len(data) - INF_RECORD + 1, INF_RECORD) if data[at]}
+
+
+def with_call(record, call, last=None):
+    """The record with another call sign (and last connection, bytes 88..95)."""
+    r = bytearray(record)
+    r[0:7] = call.encode().ljust(7, b"\0")
+    if last is not None:
+        r[88:96] = struct.pack("<q", last)
+    return bytes(r)
+
+
+def weedout_case(host, program, transcript, results):
+    """weedout through the maintenance script over the inf.sys that xfbbd wrote: a
+    list of 18 users, 6840 bytes, which fits both layouts and is read by its content;
+    afterwards xfbbd knows the kept users and greets the purged one as new."""
+    inf = os.path.join(host.var, "inf.sys")
+    env = dict(host.env, WEEDOUT=program, WEEDOUT_WEEKS="13", PATH=os.environ.get("PATH", "") + ":/usr/sbin")
+    env.pop("WEEDOUT_LAYOUT", None)
+
+    def maintenance(**extra):
+        return subprocess.run([MAINTENANCE_SCRIPT], env=dict(env, **extra), cwd=host.root, capture_output=True,
+                              timeout=left(30))
+
+    host.start()
+    for call, name in (("N1KEEP", "Jan"), ("N1GONE", "Piet")):
+        user = Session(host.port, call, transcript)
+        user.command(f"N {name}")
+        user.bye()
+    end = time.monotonic() + left(10)
+    while time.monotonic() < end and not {"N1KEEP", "N1GONE"} <= users(inf).keys():
+        time.sleep(0.2)
+    running = maintenance()
+    check(results, "the script leaves the list alone while xfbbd runs on it",
+          running.returncode == 20 and not os.path.exists(os.path.join(host.var, "inf.old")), running)
+    stop(host.daemon)
+    host.daemon = None
+
+    written = users(inf)
+    check(results, "xfbbd wrote both users in 380-byte records", {"N1KEEP", "N1GONE"} <= written.keys(), written.keys())
+    now = int(time.time())
+    keep = bytearray(written["N1KEEP"])
+    keep[358:371] = b"geheim".ljust(13, b"\0")        # a password, which must come through
+    keep = bytes(keep)
+    gone = with_call(written["N1GONE"], "N1GONE", now - 20 * 7 * 86400)
+    clones = [with_call(keep, f"N2X{chr(64 + i)}", now - 86400 * i) for i in range(1, 17)]
+    listed = [gone, keep] + clones[::-1]
+    assert len(b"".join(listed)) == 6840
+
+    # One record that neither layout allows (a connection in 1970): refused, nothing changed.
+    spoiled = b"".join(listed[:-1] + [with_call(listed[-1], "N2XA", 5)])
+    host.write("var/inf.sys", spoiled)
+    refused = maintenance()
+    check(results, "a list whose records tell neither layout is refused with ERROR 10, nothing changed",
+          refused.returncode == 10 and b"ERROR 10: Can't tell the record layout of " in refused.stdout
+          and open(inf, "rb").read() == spoiled
+          and not any(os.path.exists(os.path.join(host.var, f)) for f in ("inf.old", "inf.$$$")),
+          refused.stdout[-600:])
+
+    original = b"".join(listed)
+    host.write("var/inf.sys", original)
+    run = maintenance()
+    check(results, "the maintenance script runs weedout over FBB's data directory",
+          run.returncode == 0 and b"       17 active user records found.\r\n" in run.stdout
+          and b"        1 outdated user records purged.\r\n" in run.stdout, run.stdout[-900:] + run.stderr)
+    kept = users(inf)
+    check(results, "the new inf.sys holds the kept users sorted, whole, and not the purged one",
+          list(kept) == sorted(kept) and "N1GONE" not in kept and kept.get("N1KEEP") == keep
+          and open(os.path.join(host.var, "inf.old"), "rb").read() == original, list(kept))
+
+    host.start()
+    known = Session(host.port, "N1KEEP", transcript)
+    known.bye()
+    clone = Session(host.port, "N2XG", transcript)
+    clone.bye()
+    purged = Session(host.port, "N1GONE", transcript)
+    purged.bye()
+    check(results, "a kept user is greeted as a known user, by name",
+          b"Hello Jan" in known.banner and FIRST_CONTACT not in known.banner, known.banner)
+    check(results, "a kept user read from the middle of the list is known too",
+          b"Hello Jan" in clone.banner and FIRST_CONTACT not in clone.banner, clone.banner)
+    check(results, "the purged user is a first contact", FIRST_CONTACT in purged.banner, purged.banner)
+    stop(host.daemon)
+    host.daemon = None
+    after = users(inf).get("N1KEEP", b"")
+    check(results, "xfbbd kept the user's flags and password",
+          after[104:106] == keep[104:106] and after[358:371] == keep[358:371], after[100:110] + after[358:371])
+
+
 def stopped_by_signal(signum, _frame):
     raise Failed(f"stopped by signal {signum}")   # so that xfbbd is stopped on the way out
 
@@ -416,16 +723,19 @@ def main():
     args = sys.argv[1:]
     skip_unbuilt = "--skip-unbuilt" in args
     args = [a for a in args if a != "--skip-unbuilt"]
-    if len(args) != 2 or args[0] not in ("msggate", "talix", "daystamp"):
+    wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "desclink": 2,
+              "weedout": 2}
+    if not args or wanted.get(args[0]) != len(args):
         print(__doc__)
         return 2
-    case, program = args
+    case, program, extra = args[0], args[1], [os.path.abspath(a) for a in args[2:]]
     if not os.access(XFBBD, os.X_OK):
         print(f"skipped: {XFBBD} is not installed (apt-get install fbb)")
         return SKIP
-    if not os.access(program, os.X_OK):
-        print(f"{'skipped' if skip_unbuilt else 'failed'}: {program} is not built")
-        return SKIP if skip_unbuilt else 1
+    for built in [program] + extra:
+        if not os.access(built, os.X_OK):
+            print(f"{'skipped' if skip_unbuilt else 'failed'}: {built} is not built")
+            return SKIP if skip_unbuilt else 1
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, stopped_by_signal)
 
@@ -433,7 +743,10 @@ def main():
     try:
         host = Host()
         host.create_files()
-        {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case}[case](host, os.path.abspath(program), transcript, results)
+        cases = {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case,
+                 "dedezo": dedezo_case, "partgrab": partgrab_case,
+                 "desclink": desclink_case, "weedout": weedout_case}
+        cases[case](host, os.path.abspath(program), transcript, results, *extra)
     except Failed as e:
         check(results, "dialogue with xfbbd", False, str(e))
     finally:

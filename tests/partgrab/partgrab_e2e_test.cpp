@@ -26,7 +26,7 @@ std::string data(std::string_view name) {
 // Notes each run as "<number of arguments>:<first argument>".
 constexpr const char* logging_script = "printf '%s:%s\\n' \"$#\" \"$1\" >> runs.log\n";
 
-// FBB's words for a filter: FILE TYPE SENDER RECIPIENT NUMBER.
+// xfbbd's words for a filter: FILE TYPE SENDER RECIPIENT, and always 0.
 e2e::Run filter(const e2e::TempDir& dir, std::string file) {
   return e2e::Run({std::move(file), "B", "N0CALL", "ALL", "0"}, dir.path());
 }
@@ -221,17 +221,36 @@ TEST(PartgrabE2e, HelpOnAClosedOrBrokenOutputStillEndsWithZero) {
 namespace {
 
 // The sample tree's EXTRACT.BAT, as the README shows it to sysops.
-TEST(PartgrabE2e, TheSampleExtractBatKeepsMessagesWithParts) {
+// xfbbd hands every message over in one of a few scratch files it reuses, so
+// the sample must give each copy a name of its own.
+TEST(PartgrabE2e, TheSampleExtractBatKeepsEveryMessageWithParts) {
   e2e::TempDir dir;
   fs::copy(fs::path(SYSOPKIT_SOURCE_DIR) / "examples/bbs", dir.path(), fs::copy_options::recursive);
   fs::path system = dir / "FBB/SYSTEM";
-  auto r = e2e::run(exe, {{"../MAIL/M_4712.MES", "B", "N1CALL", "ALL", "4712"}, system});
+  auto r = e2e::run(exe, {{"../MAIL/M_4712.MES", "B", "N1CALL", "ALL", "0"}, system});
   EXPECT_EQ(r.code, 0);
   EXPECT_FALSE(fs::exists(system / "7PLUS"));
-  r = e2e::run(exe, {{"../MAIL/M_4717.MES", "B", "N0CALL", "7PLUS", "4717"}, system});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(dir.read("FBB/SYSTEM/7PLUS/M_4717.MES"), dir.read("FBB/MAIL/M_4717.MES"));
-  EXPECT_NE(dir.read("FBB/SYSTEM/7PLUS/EXTRACT.LOG").find(" M_4717.MES\n"), std::string::npos);
+
+  const std::string messages[] = {dir.read("FBB/MAIL/M_4717.MES"), data("bulletin_part_line21.mes")};
+  for (const auto& m : messages) {
+    dir.write("FBB/MAIL/temp.01", m);
+    r = e2e::run(exe, {{"../MAIL/temp.01", "B", "N0CALL", "7PLUS", "0"}, system});
+    EXPECT_EQ(r.code, 0);
+  }
+  std::vector<std::string> copies;
+  for (const auto& e : fs::directory_iterator(system / "7PLUS"))
+    if (e.path().filename() != "EXTRACT.LOG") copies.push_back(e.path().filename().string());
+  std::sort(copies.begin(), copies.end());
+  ASSERT_EQ(copies.size(), 2u);
+  std::vector<std::string> kept{dir.read("FBB/SYSTEM/7PLUS/" + copies[0]), dir.read("FBB/SYSTEM/7PLUS/" + copies[1])};
+  EXPECT_TRUE(std::is_permutation(kept.begin(), kept.end(), std::begin(messages)));
+  for (const auto& c : copies) {
+    EXPECT_EQ(fs::status(system / "7PLUS" / c).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  const std::string log = dir.read("FBB/SYSTEM/7PLUS/EXTRACT.LOG");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+  for (const auto& c : copies) EXPECT_NE(log.find(" " + c + "\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ using namespace partpost_expected;
 
 const std::string not_found = title_box + name_prompt + "\r\n7PLUS files not found\r\n";
 const std::string disk_error = all_prompts + "\r\nDisk access error\r\n";
+const std::string disk_error_at_count = title_box + name_prompt + "\r\nDisk access error\r\n";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -170,8 +171,19 @@ TEST(PartpostE2e, PartsThatCannotBeOpened) {
   how.prefix = e2e::as_unprivileged_reader();
   r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 255);
-  EXPECT_EQ(r.out, not_found);
+  EXPECT_EQ(r.out, disk_error_at_count);
   EXPECT_FALSE(dir.exists("7P.DAT"));
+
+  // An unreadable part in the middle: no 7P.DAT that silently lacks it and the rest.
+  fs::permissions(dir / "medium.p01", fs::perms::owner_read);
+  fs::remove(dir / "MEDIUM.P02");
+  fs::copy_file(data / "three" / "medium.p02", dir / "medium.p02");
+  fs::permissions(dir / "medium.p02", fs::perms::none);
+  dir.write("7P.DAT", "kept");
+  r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.out, disk_error_at_count);
+  EXPECT_EQ(dir.read("7P.DAT"), "kept");
 }
 
 TEST(PartpostE2e, SevenPDatThatCannotBeWritten) {

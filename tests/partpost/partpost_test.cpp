@@ -151,10 +151,28 @@ TEST(Partpost, NoFirstPartIsReportedAndChangesNothing) {
 
   fake::FakePlatform os;  // part 01 missing, part 02 present
   os.files.put("FILE.P02", "x");
-  os.files.fail_open("FILE.P01", DosError::AccessDenied);
   EXPECT_EQ(run(os, {"FILE", "S", "T"}), 255);
+  EXPECT_EQ(os.console.out, title_box + name_prompt + "\r\n7PLUS files not found\r\n");
   EXPECT_EQ(os.input.next, 1u) << "no more questions asked";
   EXPECT_FALSE(os.files.has("7P.DAT"));
+}
+
+TEST(Partpost, APartThatExistsButCannotBeOpenedIsADiskAccessError) {
+  // Only a part that is not there ends the set; one that is there but cannot
+  // be opened would otherwise drop it and every part after it unannounced.
+  for (DosError e : {DosError::AccessDenied, DosError::TooManyOpenFiles, DosError::DiskRead}) {
+    for (const char* part : {"FILE.P01", "FILE.P02"}) {
+      SCOPED_TRACE(std::string(part) + " error " + std::to_string(common::to_int(e)));
+      fake::FakePlatform os;
+      put_parts(os.files, 3);
+      os.files.put("7P.DAT", "kept");
+      os.files.fail_open(part, e);
+      EXPECT_EQ(run(os, {"FILE", "S", "T"}), 255);
+      EXPECT_EQ(os.console.out, title_box + name_prompt + "\r\nDisk access error\r\n");
+      EXPECT_EQ(os.input.next, 1u) << "no more questions asked";
+      EXPECT_EQ(os.files.get("7P.DAT"), "kept");
+    }
+  }
 }
 
 TEST(Partpost, TheWorkAreaIsOneBlockThatMayBeRefused) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "spreuk/expected.h"
@@ -190,12 +191,71 @@ TEST(DedezoE2e, AMissingListIsCreatedEvenWhenTheLanguageDirectoryIsMissing) {
   EXPECT_EQ(c.read("FBB/SPREUKEN.TXT"), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(c / "FBB"), fs::directory_iterator()), 1);
 
-  // Drive C not mapped at all: nothing anywhere.
-  how.env = {{"SYSOPKIT_DRIVE_C", ""}};
+  // Drive C not mapped at all, and no FBB: nothing anywhere.
+  how.env = {{"SYSOPKIT_DRIVE_C", ""}, {"FBBCONF", (c / "no-fbb.conf").string()}};
   r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, expected::error_screen);
   EXPECT_EQ(c.names(), (std::vector<std::string>{"FBB"}));
+}
+
+// FBB on Linux: no drive C, the files in the config directory that FBBCONF's
+// configuration names.
+struct FbbTree {
+  e2e::TempDir root;
+  FbbTree() {
+    fs::create_directories(root / "etc/lang");
+    root.write("etc/fbb.conf", "# FBB test tree\nconfig = " + (root / "etc").string() + "\ndata = " +
+                                   (root / "var").string() + "\n");
+    root.write("etc/lang/english.ent", "Welcome\n");
+  }
+  e2e::Outcome run(std::map<std::string, std::string> env = {}) const {
+    e2e::Run how{{}, root.path()};
+    how.env = {{"FBBCONF", (root / "etc/fbb.conf").string()}, {"SYSOPKIT_DRIVE_C", ""}};
+    for (auto& [k, v] : env) how.env[k] = v;
+    return e2e::run(exe, how);
+  }
+  std::set<std::string> lang_names() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(root / "etc/lang")) names.insert(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST(DedezoE2e, WithoutDriveCFbbsConfigDirectoryHoldsTheFiles) {
+  struct Case {
+    const char* list;
+    const char* text;  // nullptr: none yet
+    const char* text_after;
+  };
+  const Case cases[] = {
+      {"etc/spreuken.txt", "etc/lang/nederlan.ent", "nederlan.ent"},
+      {"etc/SPREUKEN.TXT", "etc/lang/NEDERLAN.ENT", "NEDERLAN.ENT"},  // any case, and it stays
+      {"etc/Spreuken.txt", nullptr, "nederlan.ent"},                  // made as xfbbd opens it
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.list);
+    FbbTree t;
+    t.root.write(k.list, record("Oost west, thuis best."));
+    if (k.text) t.root.write(k.text, old_text);
+    auto r = t.run();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, expected::success);
+    EXPECT_EQ(t.root.read(std::string("etc/lang/") + k.text_after), expected::heading + "Oost west, thuis best.\r\n");
+    EXPECT_EQ(t.lang_names(), (std::set<std::string>{"english.ent", k.text_after}));
+  }
+}
+
+TEST(DedezoE2e, AMappedDriveCWinsOverFbb) {
+  FbbTree t;
+  t.root.write("etc/spreuken.txt", record("FBB"));
+  t.root.write("etc/lang/nederlan.ent", old_text);
+  Drive d;
+  d.c.write("fbb/spreuken.txt", record("DOS"));
+  auto r = t.run({{"SYSOPKIT_DRIVE_C", d.c.path().string()}});
+  EXPECT_EQ(r.out, expected::success);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), expected::heading + "DOS\r\n");
+  EXPECT_EQ(t.root.read("etc/lang/nederlan.ent"), old_text);
 }
 
 TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {

@@ -1,6 +1,8 @@
 // DEDEZO in process: the line it writes, the draw, and every way the run can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -215,6 +217,80 @@ TEST(Dedezo, AFailedDirectorySyncShowsTheErrorScreen) {
   EXPECT_EQ(os.console.out, expected::error_screen);
   EXPECT_EQ(os.console.bells, 1);
   EXPECT_EQ(os.files.get(lang_name), expected::heading + "Spreuk\r\n");
+}
+
+// Which files a run takes: drive C mapped (a DOS tree), else FBB's config
+// directory when an FBB configuration is found. (With neither the DOS paths
+// fail as an unmapped drive does: the fake has no drives, the end-to-end test
+// shows that.)
+TEST(Dedezo, DriveCOrElseFbbsConfigDirectoryHoldsTheFiles) {
+  const std::string conf = "/srv/test/fbb.conf";
+  const std::string fbb_list = "/srv/fbb/etc/spreuken.txt";
+  const std::string fbb_lang = "/srv/fbb/etc/lang/nederlan.ent";
+  const std::string fbb_temp = "/srv/fbb/etc/lang/nederlan.$$$";
+  struct Case {
+    const char* name;
+    std::optional<std::string> drive_c;  // SYSOPKIT_DRIVE_C
+    bool fbb_found;
+    bool dos_tree;  // which of the two texts gets the saying
+  };
+  const Case cases[] = {
+      {"drive C mapped: the DOS paths, though FBB is found", "/srv/c", true, true},
+      {"drive C mapped, no FBB", "/srv/c", false, true},
+      {"no drive C, FBB found", std::nullopt, true, false},
+      {"an empty drive C maps nothing", "", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    os.environment.vars["FBBCONF"] = conf;
+    if (c.drive_c) os.environment.vars["SYSOPKIT_DRIVE_C"] = *c.drive_c;
+    if (c.fbb_found) os.files.put(conf, "# test\nconfig = /srv/fbb/etc\ndata = /srv/fbb/var\n");
+    os.files.put(list_name, record("Van de DOS-schijf"));
+    os.files.put(lang_name, old_text);
+    os.files.put(fbb_list, record("Uit FBB's config"));
+    os.files.put(fbb_lang, old_text);
+    const auto before = os.files.names();
+
+    EXPECT_EQ(dedezo(os), 0);
+    EXPECT_EQ(os.console.out, expected::success);
+    EXPECT_EQ(os.files.get(lang_name), c.dos_tree ? expected::heading + "Van de DOS-schijf\r\n" : old_text);
+    EXPECT_EQ(os.files.get(fbb_lang), c.dos_tree ? old_text : expected::heading + "Uit FBB's config\r\n");
+    const std::string replaced =
+        c.dos_tree ? "replace " + temp_name + " " + lang_name : "replace " + fbb_temp + " " + fbb_lang;
+    EXPECT_NE(std::find(os.files.log.begin(), os.files.log.end(), replaced), os.files.log.end());
+    EXPECT_EQ(os.files.names(), before);  // no file made or left anywhere
+  }
+}
+
+TEST(Dedezo, InFbbsConfigDirectoryTheFailuresAreTheSame) {
+  const std::string conf = "/srv/test/fbb.conf";
+  const std::string fbb_list = "/srv/fbb/etc/spreuken.txt";
+  const std::string fbb_lang = "/srv/fbb/etc/lang/nederlan.ent";
+  {
+    SCOPED_TRACE("a missing list is created empty there; the text stays");
+    fake::FakePlatform os;
+    os.environment.vars["FBBCONF"] = conf;
+    os.files.put(conf, "config = /srv/fbb/etc\n");
+    os.files.put(fbb_lang, old_text);
+    EXPECT_EQ(dedezo(os), 0);
+    EXPECT_EQ(os.console.out, expected::error_screen);
+    EXPECT_EQ(os.files.get(fbb_list), "");
+    EXPECT_EQ(os.files.get(fbb_lang), old_text);
+  }
+  {
+    SCOPED_TRACE("a read-only text is left alone");
+    fake::FakePlatform os;
+    os.environment.vars["FBBCONF"] = conf;
+    os.files.put(conf, "config = /srv/fbb/etc\n");
+    os.files.put(fbb_list, record("Spreuk"));
+    os.files.put(fbb_lang, old_text);
+    os.files.set_read_only(fbb_lang);
+    EXPECT_EQ(dedezo(os), 0);
+    EXPECT_EQ(os.console.out, expected::error_screen);
+    EXPECT_EQ(os.files.get(fbb_lang), old_text);
+    EXPECT_EQ(os.files.open_files, 0u);
+  }
 }
 
 TEST(Dedezo, AFailingConsoleStillLeavesTheNewText) {

@@ -147,6 +147,15 @@ DosError FakeFiles::enter_directory(std::string_view path) {
   return directories_.count(k) ? DosError::None : DosError::PathNotFound;
 }
 
+DosResult<std::string> FakeFiles::host_path(std::string_view path) {
+  log.push_back("host_path " + std::string(path));
+  if (const Node* n = node(path)) return n->name;
+  std::string k = key(path);
+  while (!k.empty() && k.back() == '/') k.pop_back();
+  if (auto d = directories_.find(k); d != directories_.end()) return d->second;
+  return DosError::FileNotFound;
+}
+
 bool FakeFiles::has(std::string_view name) const { return node(name) != nullptr; }
 
 const std::string& FakeFiles::get(std::string_view name) const {

@@ -106,6 +106,8 @@ class FakeFiles final : public common::Files {
   DosError enter_directory(std::string_view path) override;
   DosError link(std::string_view existing, std::string_view new_name) override;
   DosError replace(std::string_view from, std::string_view to) override;
+  // The name a file or directory was put under; the fake has no current directory.
+  common::DosResult<std::string> host_path(std::string_view path) override;
 
   static std::string key(std::string_view name);
 
@@ -130,8 +132,10 @@ class FakeEnvironment final : public common::Environment {
  public:
   std::optional<std::string> get(std::string_view name) override;
   std::string program_path() override { return path; }
+  std::string current_directory() override { return cwd; }
   std::map<std::string, std::string> vars;
   std::string path = "/usr/bin/program";
+  std::string cwd = "/srv/bbs";
 };
 
 class FakeInput final : public common::LineInput {

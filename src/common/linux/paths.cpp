@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/hint.h"
 #include "common/words.h"
 
 namespace common::linux_host {
@@ -109,7 +110,11 @@ DosResult<std::string> resolve(std::string_view path, Purpose purpose) {
     std::string var = "SYSOPKIT_DRIVE_";
     var += upper(path[0]);
     const char* root = std::getenv(var.c_str());
-    if (root == nullptr || *root == '\0') return DosError::PathNotFound;
+    if (root == nullptr || *root == '\0') {
+      hint("drive " + std::string(1, upper(path[0])) + ": is not mapped; set " + var +
+           " to the directory that stands for it");
+      return DosError::PathNotFound;
+    }
     base = root;
     path.remove_prefix(2);
   } else if (path[0] == '/' || path[0] == '\\') {

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
-#include <langinfo.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include <new>
 #include <optional>
 
+#include "common/hint.h"
 #include "common/linux/paths.h"
 #include "common/linux/terminal.h"
 #include "common/run_frame.h"
@@ -58,14 +58,37 @@ DosDateTime dos_stamp(std::time_t t) {
   return s;
 }
 
+// Whether the user's locale names UTF-8, decided from the names alone as
+// terminal programs do: the first of LC_ALL, LC_CTYPE and LANG that is set,
+// then its codeset ("en_US.UTF-8", "C.utf8", "nl_NL.UTF-8@euro"). No locale
+// is loaded, so a name that was never generated on this machine still counts,
+// and a run whose output is no terminal pays nothing for it.
+bool locale_is_utf8() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+    name = nullptr;
+  }
+  if (name == nullptr) return false;
+  std::string_view locale(name);
+  std::size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = locale.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string plain;
+  for (char c : codeset)
+    if (c != '-' && c != '_') plain += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return plain == "utf8";
+}
+
 // Standard output, buffered; shown as UTF-8 on a UTF-8 terminal.
 class RealConsole final : public Console {
  public:
   RealConsole() {
     terminal_ = ::isatty(STDOUT_FILENO) == 1;
     if (terminal_) {
-      const char* codeset = ::nl_langinfo(CODESET);
-      if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+      if (locale_is_utf8()) {
         to_utf8_ = ::iconv_open("UTF-8", "CP437");
         if (to_utf8_ == reinterpret_cast<iconv_t>(-1)) to_utf8_ = nullptr;
       }
@@ -385,6 +408,40 @@ class RealFiles final : public Files {
     if (::faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) return DosError::AccessDenied;
     return DosError::None;
   }
+  DosResult<std::string> host_path(std::string_view path) override {
+    auto host = resolve(path.empty() ? std::string_view(".") : path, Purpose::Existing);
+    if (!host) return host.error();
+    std::string full = *host;
+    if (full.empty() || full[0] != '/') {
+      char cwd[PATH_MAX];
+      if (::getcwd(cwd, sizeof cwd) == nullptr) return from_errno(errno, DosError::PathNotFound);
+      std::string below = std::move(full);
+      full.assign(cwd);
+      full.push_back('/');
+      full.append(below);
+    }
+    // "." and ".." taken out by name: the result names the entry as a path
+    // from the root, the way FBB builds its own.
+    std::vector<std::string_view> parts;
+    std::string_view rest(full);
+    while (!rest.empty()) {
+      std::size_t cut = rest.find('/');
+      std::string_view part = rest.substr(0, cut);
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.push_back(part);
+    }
+    std::string out;
+    for (auto part : parts) {
+      out.push_back('/');
+      out.append(part);
+    }
+    return out.empty() ? std::string("/") : out;
+  }
   DosError link(std::string_view existing, std::string_view new_name) override {
     auto a = resolve(existing, Purpose::Existing);
     if (!a) return a.error();
@@ -429,6 +486,10 @@ class RealEnvironment final : public Environment {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  }
+  std::string current_directory() override {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
   }
 };
 
@@ -536,14 +597,22 @@ Platform& RealPlatform::platform() { return parts_->platform; }
 
 namespace common {
 
-int run_main(const Program& program, int argc, char** argv, FinalFlush final_flush) {
-  // The locale only matters for showing CP437 on a terminal; loading it costs
-  // every filter run time that FBB waits for.
-  if (::isatty(STDOUT_FILENO) == 1) std::setlocale(LC_CTYPE, "");
+int run_main(const About& about, const Program& program, int argc, char** argv, FinalFlush final_flush) {
+  if (auto text = standard_option_text(about, argc, argv))
+    return failed(linux_host::write_all(STDOUT_FILENO, text->data(), text->size())) ? to_int(DosError::DiskWrite) : 0;
   // A closed pipe is a write error (101), not a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  linux_host::RealPlatform real;
-  return run_frame(program, real.platform(), CommandTail::from_argv(argc, argv), final_flush);
+  int code = 0;
+  {
+    linux_host::RealPlatform real;
+    code = run_frame(program, real.platform(), CommandTail::from_argv(argc, argv), final_flush);
+  }
+  // After the platform has put the terminal back, so that a hint never lands
+  // inside a full screen or between a prompt and its answer.
+  std::string notes;
+  for (const std::string& h : take_hints()) notes += std::string(about.name) + ": " + h + "\n";
+  if (!notes.empty()) (void)linux_host::write_all(STDERR_FILENO, notes.data(), notes.size());
+  return code;
 }
 
 }  // namespace common

@@ -6,10 +6,21 @@
 # It keeps a copy of the message in the 7PLUS directory beside it and logs
 # it there; when a 7PLUS decoder is installed, the decoder takes the parts
 # out of the copy and decodes every set that is complete.
+#
+# FBB hands every message over in one of a few scratch files that it uses
+# again and again (binmail/temp.NN on Linux), so each copy gets a name of its
+# own: mktemp makes a new file that no other copy, and no other run of this
+# script, can have taken. Copies are for the sysop and FBB's group only.
+umask 027
 store=7PLUS
-name=$(basename -- "$1")
 mkdir -p "$store" || exit 0
-cp -- "$1" "$store/$name" || exit 0
+copy=$(mktemp "$store/msg-$(date '+%Y%m%d-%H%M%S')-XXXXXX") || exit 0
+if ! cat -- "$1" > "$copy"; then
+  rm -f -- "$copy"
+  exit 0
+fi
+chmod 640 "$copy"
+name=$(basename -- "$copy")
 printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M')" "$name" >> "$store/EXTRACT.LOG"
 
 if command -v 7plus >/dev/null 2>&1; then

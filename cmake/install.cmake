@@ -1,0 +1,45 @@
+# What `cmake --install` and the Debian package put beside the programs: the
+# manual pages, the README, the sample BBS, the scheduling examples and
+# PARTPOST.DOC, which PARTPOST's title box names.
+
+set(sysopkit_docdir ${CMAKE_INSTALL_DATADIR}/doc/sysopkit)
+file(GLOB sysopkit_man_pages ${CMAKE_SOURCE_DIR}/man/*.1)
+list(SORT sysopkit_man_pages)
+
+# Debian keeps manual pages and long texts gzipped (-n: no name or time in
+# the header, so the package builds the same bytes every time).
+find_program(GZIP gzip REQUIRED)
+set(gzipped)
+foreach(page IN LISTS sysopkit_man_pages)
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP} -9n -c ${page} > ${CMAKE_BINARY_DIR}/man/${name}.gz
+    DEPENDS ${page} VERBATIM)
+  list(APPEND gzipped ${CMAKE_BINARY_DIR}/man/${name}.gz)
+endforeach()
+
+# PARTPOST.DOC: PARTPOST's manual as plain text, where groff is there to set it.
+find_program(GROFF groff)
+set(partpost_doc)
+if(GROFF)
+  set(partpost_doc ${CMAKE_BINARY_DIR}/doc/PARTPOST.DOC)
+  add_custom_command(OUTPUT ${partpost_doc}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND ${CMAKE_COMMAND} -E env GROFF_NO_SGR=1
+            ${GROFF} -man -Tascii -P-cbou -rLL=72n ${CMAKE_SOURCE_DIR}/man/partpost.1 > ${partpost_doc}
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/partpost.1 VERBATIM)
+else()
+  message(STATUS "groff not found: PARTPOST.DOC is not made (the manual page is installed all the same)")
+endif()
+add_custom_target(sysopkit_docs ALL DEPENDS ${gzipped} ${partpost_doc})
+
+install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md DESTINATION ${sysopkit_docdir})
+install(FILES ${partpost_doc} DESTINATION ${sysopkit_docdir})
+install(DIRECTORY examples/bbs DESTINATION ${sysopkit_docdir}/examples
+        PATTERN .gitattributes EXCLUDE)
+install(FILES examples/schedule/dedezo.service examples/schedule/dedezo.timer
+        DESTINATION ${sysopkit_docdir}/examples/systemd)
+install(FILES examples/schedule/sysopkit-dedezo.cron DESTINATION ${sysopkit_docdir}/examples/cron)
+install(PROGRAMS examples/schedule/dedezo-hourly DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit)

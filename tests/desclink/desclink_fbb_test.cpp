@@ -1,0 +1,265 @@
+// DESCLINK on FBB for Linux, in-process: xfbbd's yapplbl.dat, its virtual
+// paths, and where no label file may be made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desclink/desclink.h"
+#include "desclink/fbb_labels.h"
+#include "desclink/io_report.h"
+#include "expected.h"
+#include "host/fbb_config.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using common::DosError;
+
+const std::string conf = "/srv/fbb/etc/fbb.conf";
+const std::string dat = "/srv/fbb/var/yapplbl.dat";
+const std::string fresh = "/srv/fbb/var/yapplbl.$$$";
+const std::string packet = "/srv/fbb/var/fbbdos/packet";
+const common::DosDateTime stamp_1994{{1994, 6, 15, 3}, {12, 30, 40, 0}};  // 771683440 in UTC
+
+const std::string conf_text =
+    "# test FBB\n"
+    "data = /srv/fbb/var\n"
+    "fbbdos = *,*,/srv/fbb/var/fbbdos,*,*,*,*,*\n"
+    "yapp = /srv/fbb/var/fbbdos/yapp\n";
+
+// A 168-byte record as xfbbd reads it.
+std::string fbb_label(std::string_view path, std::string_view text, std::uint32_t time, std::uint64_t index = 0) {
+  std::string r(168, '\0');
+  r.replace(0, path.size(), path);
+  r.replace(80, text.size(), text);
+  r.replace(120, 6, "QX7ZJW");
+  for (int i = 0; i < 8; ++i) r[128 + i] = static_cast<char>((index >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) r[136 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
+  return r;
+}
+
+std::size_t count(const std::vector<std::string>& log, std::string_view prefix) {
+  return static_cast<std::size_t>(
+      std::count_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+}
+
+struct DesclinkFbb : ::testing::Test {
+  fake::FakePlatform p;
+  DesclinkFbb() {
+    p.environment.path = "/srv/fbb/tool/desclink";
+    p.environment.vars["FBBCONF"] = conf;
+    p.files.put(conf, conf_text);
+    p.files.put_directory(packet);
+  }
+  void put_area_file(const std::string& dir, std::string_view name) {
+    const std::string path = dir + "/" + std::string(name);
+    p.files.put(path, "data");
+    p.files.set_stamp(path, stamp_1994);
+  }
+  int run(std::string_view tail, desclink::Options options = {}) {
+    return p.run([&](common::Platform& os, const common::CommandTail& t) { return desclink::run_with(os, t, options); },
+                 tail);
+  }
+  std::string window() const { return p.screen.window_text(); }
+};
+
+TEST_F(DesclinkFbb, ReplacesTheRecordOfALabelledPathKeepsEveryOtherAndAppendsTheNew) {
+  p.files.put(packet + "/DESCRIPT.ION",
+              "readme.txt Lees dit eerst\r\n"
+              "setup.exe 0123456789012345678901234567890123456789\r\n"
+              "gone.zip Bestaat niet\r\n");
+  put_area_file(packet, "ReadMe.txt");
+  put_area_file(packet, "setup.exe");
+  std::string foreign(168, 'Z');
+  foreign.replace(0, 20, std::string("C:\\\\other\\x.zip\0", 16) + "ZZZZ");
+  std::string free_record(168, 'F');
+  free_record[0] = '\0';
+  const std::string old = fbb_label("C:\\\\PACKET\\README.TXT", "Oude tekst", 5, 77);
+  const std::string twin = fbb_label("C:\\\\packet\\readme.txt", "Nog een", 6, 78);
+  p.files.put(dat, foreign + old + free_record + twin + std::string(100, 'T'));
+
+  EXPECT_EQ(run("c:\\packet"), 0);
+  // xfbbd's index stays with its path; the twin and the incomplete tail go;
+  // a text keeps 39 characters and its closing zero.
+  const std::string expected = foreign + fbb_label("C:\\\\packet\\ReadMe.txt", "Lees dit eerst", 771683440, 77) +
+                               free_record +
+                               fbb_label("C:\\\\packet\\setup.exe", "012345678901234567890123456789012345678", 771683440);
+  EXPECT_EQ(p.files.get(dat), expected);
+  EXPECT_EQ(window(),
+            "readme.txt    Lees dit eerst\r\n"
+            "setup.exe     0123456789012345678901234567890123456789\r\n"
+            "gone.zip      Bestaat niet\r\n"
+            "\r\n"
+            "4DOS omschrijvingen geplaatst in " + dat + "\r\n");
+  EXPECT_FALSE(p.files.has(fresh));
+  EXPECT_FALSE(p.files.has("/srv/fbb/tool/YAPPLBL.SYS"));
+  EXPECT_EQ(p.files.open_files, 0u);
+
+  // Again: the same records, and the file is not even rewritten.
+  p.files.log.clear();
+  EXPECT_EQ(run(packet), 0);
+  EXPECT_EQ(p.files.get(dat), expected);
+  EXPECT_EQ(count(p.files.log, "create"), 0u);
+  EXPECT_EQ(count(p.files.log, "replace"), 0u);
+}
+
+TEST_F(DesclinkFbb, ANewLabelFileIsWrittenWholeThenPutInPlace) {
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  EXPECT_EQ(run(packet + "/"), 0);
+  EXPECT_EQ(p.files.get(dat), fbb_label("C:\\\\packet\\a.txt", "een", 771683440));
+  EXPECT_EQ(count(p.files.log, "create " + fresh), 1u);
+  EXPECT_EQ(count(p.files.log, "replace " + fresh + " " + dat), 1u);
+}
+
+TEST_F(DesclinkFbb, AFileAreaNoFbbDriveHoldsWritesNothing) {
+  p.files.put_directory("/srv/elders");
+  p.files.put("/srv/elders/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file("/srv/elders", "a.txt");
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  struct Case {
+    std::string tail;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"/srv/elders", "/srv/elders"},
+      {"d:\\packet", "D:\\PACKET\\"},  // drive D is `*`: FBB has none
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    p.files.log.clear();
+    EXPECT_EQ(run(c.tail), 1);
+    const std::string message = c.shown + " ligt niet op een FBB drive (fbbdos in " + conf + ").\r\n" +
+                                "Er is niets geschreven in " + dat + ".\r\n";
+    EXPECT_NE(window().find(message), std::string::npos) << window();
+    EXPECT_EQ(p.screen.shape, common::normal_cursor_shape);
+    EXPECT_FALSE(p.files.has(dat));
+    EXPECT_EQ(count(p.files.log, "create"), 0u);
+  }
+}
+
+TEST_F(DesclinkFbb, AFailedReplacementLeavesTheOldFileAndNoLeftover) {
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  const std::string before = fbb_label("C:\\\\packet\\b.txt", "oud", 1);
+  struct Case {
+    const char* name;
+    std::function<void(fake::FakeFiles&)> fault;
+    int code;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"full disk", [](auto& fs) { fs.fail_write(fresh, DosError::DiskWrite); }, 101, dat},
+      {"rename refused", [](auto& fs) { fs.fail_rename(fresh, DosError::AccessDenied); }, 5, dat},
+      {"no new file", [](auto& fs) { fs.fail_create(fresh, DosError::AccessDenied); }, 5, fresh},
+      {"read-only label file", [](auto& fs) { fs.set_read_only(dat); }, 5, dat},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform q;
+    q.environment.path = "/srv/fbb/tool/desclink";
+    q.environment.vars["FBBCONF"] = conf;
+    q.files.put(conf, conf_text);
+    q.files.put_directory(packet);
+    q.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+    q.files.put(packet + "/a.txt", "");
+    q.files.put(dat, before);
+    c.fault(q.files);
+    EXPECT_EQ(q.run(desclink::run, packet), 1);
+    EXPECT_NE(q.screen.window_text().find(desclink::report_message(c.code, c.file)), std::string::npos)
+        << q.screen.window_text();
+    EXPECT_EQ(q.files.get(dat), before);
+    EXPECT_FALSE(q.files.has(fresh));
+  }
+}
+
+TEST_F(DesclinkFbb, APathLongerThanFbbKeepsGetsNoLabel) {
+  const std::string deep = packet + "/" + std::string(60, 'd');
+  p.files.put_directory(deep);
+  p.files.put(deep + "/DESCRIPT.ION", "a.txt een\r\nbbbbbbbbbbbb twee\r\n");
+  put_area_file(deep, "a.txt");         // C:\\packet\ddd...\a.txt: 77 characters
+  put_area_file(deep, "bbbbbbbbbbbb");  // 84: more than the record's 79
+  EXPECT_EQ(run(deep), 0);
+  EXPECT_EQ(p.files.get(dat), fbb_label("C:\\\\packet\\" + std::string(60, 'd') + "\\a.txt", "een", 771683440));
+  EXPECT_NE(window().find("bbbbbbbbbbbb  twee\r\n  (pad te lang voor FBB, geen label)\r\n"), std::string::npos)
+      << window();
+}
+
+TEST_F(DesclinkFbb, AYapplblSysBesideTheProgramKeepsTheDosRecords) {
+  p.files.put("/srv/fbb/tool/yapplbl.sys", "");
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  EXPECT_EQ(run(packet), 0);
+  EXPECT_EQ(p.files.get("/srv/fbb/tool/yapplbl.sys"),
+            desclink_expected::label("/SRV/FBB/VAR/FBBDOS/PACKET\\A.TXT", "een", 771683440));
+  EXPECT_FALSE(p.files.has(dat));
+  EXPECT_EQ(count(p.files.log, "open " + conf), 0u);
+}
+
+TEST_F(DesclinkFbb, AnInstalledCopyWithoutFbbMakesNoLabelFile) {
+  p.environment.vars["FBBCONF"] = "/nowhere/fbb.conf";
+  p.files.put("DESCRIPT.ION", "a.txt een\r\n");
+  p.files.put("a.txt", "");
+  const desclink::Options installed{"/usr/local/bin"};
+
+  p.environment.path = "/usr/local/bin/desclink";
+  EXPECT_EQ(run("", installed), 1);
+  EXPECT_EQ(window(),
+            "Geen YAPPLBL.SYS in /usr/local/bin/\r\n"
+            "en geen FBB configuratie in /nowhere/fbb.conf.\r\n"
+            "Er is niets aangemaakt.\r\n");
+  EXPECT_EQ(p.screen.shape, common::normal_cursor_shape);
+  EXPECT_EQ(count(p.files.log, "create"), 0u);
+
+  // One that is there is used; a copy elsewhere makes its own.
+  p.files.put("/usr/local/bin/YAPPLBL.SYS", "");
+  EXPECT_EQ(run("", installed), 0);
+  EXPECT_EQ(p.files.get("/usr/local/bin/YAPPLBL.SYS").size(), 128u);
+  p.environment.path = "/srv/fbb/system/desclink";
+  EXPECT_EQ(run("", installed), 0);
+  EXPECT_EQ(p.files.get("/srv/fbb/system/YAPPLBL.SYS").size(), 128u);
+}
+
+TEST(FbbVirtualPath, AsXfbbdNamesTheFilesOfADirectory) {
+  const host::FbbConfig fbb = host::fbb_config_from(conf_text, conf);
+  const host::FbbConfig nested = host::fbb_config_from(
+      "fbbdos = /srv/fbb, * , /srv/fbb/var/fbbdos\nyapp = /srv/yapp\n", conf);
+  struct Case {
+    const char* name;
+    const host::FbbConfig& config;
+    std::string dir;
+    std::optional<int> drive;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a folder of drive C", fbb, "/srv/fbb/var/fbbdos/packet", {}, "C:\\\\packet\\"},
+      {"deeper, with its slash", fbb, "/srv/fbb/var/fbbdos/packet/sub/", {}, "C:\\\\packet\\sub\\"},
+      {"the drive itself", fbb, "/srv/fbb/var/fbbdos", {}, "C:\\\\"},
+      {"the drive's root compared without case", fbb, "/SRV/FBB/Var/fbbdos/Packet", 2, "C:\\\\Packet\\"},
+      {"the YAPP folder", fbb, "/srv/fbb/var/fbbdos/YAPP", {}, "C:\\yapp\\\\"},
+      {"below the YAPP folder it is a drive folder", fbb, "/srv/fbb/var/fbbdos/yapp/new", {}, "C:\\\\yapp\\new\\"},
+      {"a name that only begins like the drive", fbb, "/srv/fbb/var/fbbdosx/a", {}, std::nullopt},
+      {"outside every drive", fbb, "/srv/elders", {}, std::nullopt},
+      {"the first drive that holds it gives the letter", nested, "/srv/fbb/var/fbbdos/packet", 2,
+       "A:\\var\\fbbdos\\\\packet\\"},
+      {"named on drive A", nested, "/srv/fbb/var/fbbdos/packet", 0, "A:\\\\var\\fbbdos\\packet\\"},
+      {"a YAPP folder on no drive", nested, "/srv/yapp", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(desclink::fbb::virtual_directory(c.config, c.dir, c.drive), c.expected);
+  }
+  EXPECT_EQ(desclink::fbb::drive_directory(fbb, "C:\\PACKET"), "/srv/fbb/var/fbbdos/PACKET");
+  EXPECT_EQ(desclink::fbb::drive_directory(fbb, "c:/a\\b"), "/srv/fbb/var/fbbdos/a/b");
+  EXPECT_EQ(desclink::fbb::drive_directory(fbb, "c:"), "/srv/fbb/var/fbbdos/");
+  EXPECT_EQ(desclink::fbb::drive_directory(fbb, "D:\\PACKET"), std::nullopt);
+  EXPECT_EQ(desclink::fbb::drive_directory(fbb, "/srv"), std::nullopt);
+}
+
+}  // namespace
