@@ -7,8 +7,8 @@ if ! command -v setpriv >/dev/null || ! "${no_clock[@]}" true 2>/dev/null; then
   return 0
 fi
 fake=()
-if command -v faketime >/dev/null; then
-  fake=(faketime "1994-06-15 12:00:00")
+if [ -n "$faketime_lib" ]; then
+  fake=(at_time "@1994-06-15 12:00:00")
   echo "   (on a faked date of 15 June 1994)"
 fi
 stamp() {

@@ -4,7 +4,7 @@ echo "SPREUKEN.TXT: $(($(wc -c < SPREUKEN.TXT) / 60)) sayings of 60 bytes; NEDER
 tr -d '\r\032' < SYSTEM/LANG/NEDERLAN.ENT | sed 's/^/    /'
 for when in "1994-06-15 12:00:00" "1994-06-15 13:00:00" "1994-06-15 14:00:00"; do
   echo "-- at $when:"
-  faketime -f "$when" "$BIN/dedezo" | tr -d '\r' | iconv -f CP437 -t UTF-8 | sed 's/^/    /'
+  at_time "$when" "$BIN/dedezo" | tr -d '\r' | iconv -f CP437 -t UTF-8 | sed 's/^/    /'
   echo "   NEDERLAN.ENT now ($(wc -c < SYSTEM/LANG/NEDERLAN.ENT) bytes, one line):"
   tr -d '\r' < SYSTEM/LANG/NEDERLAN.ENT | iconv -f CP437 -t UTF-8 | sed 's/^/    /'
 done

@@ -20,6 +20,6 @@ print(" ".join(d[i:i+7].rstrip(b"\0").decode() + ("-%d" % d[i+7] if d[i+7] else 
 echo "== weedout: sorting the user list C:\\FBB\\SYSTEM\\INF.SYS"
 cd "$BBS/FBB"
 echo "before: $(calls SYSTEM/INF.SYS)"
-faketime "1994-06-15 08:00:00" "$BIN/weedout" 13 | show
+at_time "@1994-06-15 08:00:00" "$BIN/weedout" 13 | show
 echo "after:  $(calls SYSTEM/INF.SYS)"
 echo "files:  $(cd SYSTEM && echo INF.*)"
