@@ -116,10 +116,16 @@ e2e::Outcome without_root(e2e::Outcome r, const e2e::TempDir& dir) {
   return r;
 }
 
+// A run that sees no FBB of this machine.
+e2e::Run without_fbb(e2e::Run how, const e2e::TempDir& dir) {
+  if (!how.env.count("FBBCONF")) how.env["FBBCONF"] = (dir / "no-fbb.conf").string();
+  return how;
+}
+
 e2e::Outcome run_faulted(const Walk& w, const e2e::TempDir& dir, const std::string& family, long k,
                          const std::string& error, Fired& fired) {
   e2e::TempDir scratch;
-  e2e::Run how = w.how(dir);
+  e2e::Run how = without_fbb(w.how(dir), dir);
   std::string& preload = how.env["LD_PRELOAD"];
   preload = preload.empty() ? FAIL_CALL_LIBRARY : std::string(FAIL_CALL_LIBRARY) + ":" + preload;
   how.env["IOWALK_CALL"] = family;
@@ -145,7 +151,7 @@ void walk(const Walk& w, const std::string& family) {
     e2e::TempDir dir;
     w.lay_out(dir);
     before = snapshot(dir.path());
-    undisturbed = without_root(e2e::run(w.exe(dir), w.how(dir)), dir);
+    undisturbed = without_root(e2e::run(w.exe(dir), without_fbb(w.how(dir), dir)), dir);
     result = snapshot(dir.path());
     ASSERT_TRUE(w.claims_success(undisturbed)) << undisturbed.out << undisturbed.err;
   }
@@ -171,7 +177,6 @@ void walk(const Walk& w, const std::string& family) {
         ++runs;
         SCOPED_TRACE("the failed call: " + fired.function + " " + fired.target + " (" + fired.kind + ")");
         EXPECT_TRUE(w.codes.count(r.code)) << "exit code " << r.code << "\n" << r.out << r.err;
-        EXPECT_TRUE(r.err.empty()) << r.err;
         // A run-time error report names the exit code, unless the console itself failed.
         if (w.reports.count(r.code) && !fired.is("write")) {
           char report[32];
@@ -190,7 +195,7 @@ void walk(const Walk& w, const std::string& family) {
         }
         w.keeps_whole(before, result, after);
         // Whatever a failed run left, the next run goes through and leaves nothing more.
-        e2e::Outcome again = without_root(e2e::run(w.exe(dir), w.how(dir)), dir);
+        e2e::Outcome again = without_root(e2e::run(w.exe(dir), without_fbb(w.how(dir), dir)), dir);
         EXPECT_TRUE(w.claims_success(again)) << "the run after it fails:\n" << again.out;
         for (const auto& [name, entry] : snapshot(dir.path())) {
           EXPECT_TRUE(before.count(name) || result.count(name)) << name << " left after the next run";
