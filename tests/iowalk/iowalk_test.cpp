@@ -54,7 +54,11 @@ Tree snapshot(const fs::path& root) {
     bytes << in.rdbuf();
     struct stat st {};
     ::stat(e.path().c_str(), &st);
-    tree[fs::relative(e.path(), root).string()] = {bytes.str(), st.st_mode & 07777u};
+    // Files that name the tree (a configuration) compare across trees.
+    std::string b = bytes.str();
+    const std::string r = root.string();
+    for (std::size_t at; (at = b.find(r)) != std::string::npos;) b.replace(at, r.size(), "<root>");
+    tree[fs::relative(e.path(), root).string()] = {b, st.st_mode & 07777u};
   }
   return tree;
 }
@@ -234,6 +238,19 @@ bool one_of(const Tree& t, const std::string& name, std::initializer_list<std::s
   return false;
 }
 
+// A label file holds every earlier record, then whole new ones in the order
+// of the undisturbed run; a described file that cannot be opened gets none.
+void labels_kept(const std::string& got, const std::string& all, const std::string& earlier, std::size_t size) {
+  EXPECT_EQ(got.size() % size, 0u) << "a part of a label";
+  EXPECT_TRUE(got.starts_with(earlier)) << "an earlier label lost";
+  std::size_t at = earlier.size();
+  for (std::size_t from = earlier.size(); from + size <= got.size(); from += size) {
+    while (at + size <= all.size() && all.compare(at, size, got, from, size) != 0) at += size;
+    EXPECT_LT(at, all.size()) << "a label that the run does not write";
+    at += size;
+  }
+}
+
 TEST_P(IoWalk, Weedout) {
   using weedout_expected::record;
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
@@ -326,18 +343,7 @@ TEST_P(IoWalk, Desclink) {
   };
   w.changes = {labels};
   w.keeps_whole = [=](const Tree&, const Tree& result, const Tree& after) {
-    // Every earlier record, then whole new ones in the order of the undisturbed run.
-    const std::string b = bytes_of(after, labels);
-    EXPECT_EQ(b.size() % 128, 0u) << "a part of a label";
-    EXPECT_TRUE(b.starts_with(earlier)) << "an earlier label lost";
-    // A described file that cannot be opened gets no label; the others keep their order.
-    const std::string all = bytes_of(result, labels);
-    std::size_t at = earlier.size();
-    for (std::size_t from = earlier.size(); from + 128 <= b.size(); from += 128) {
-      while (at + 128 <= all.size() && all.compare(at, 128, b, from, 128) != 0) at += 128;
-      EXPECT_LT(at, all.size()) << "a label that the run does not write";
-      at += 128;
-    }
+    labels_kept(bytes_of(after, labels), bytes_of(result, labels), earlier, 128);
   };
   // The last closing of the label file is not looked at: the labels are written by then.
   w.close_unchecked = [](const Fired& f) { return f.target.ends_with("/YAPPLBL.SYS"); };
@@ -345,6 +351,49 @@ TEST_P(IoWalk, Desclink) {
   w.reads_as_missing = [](const Fired& f) {
     return (f.is("open") || f.is("fstat")) && f.target.find("/users/packet/") != std::string::npos &&
            f.target.find("descript.ion") == std::string::npos;
+  };
+  run_walk(w);
+}
+
+TEST_P(IoWalk, DesclinkOnFbb) {
+  // No YAPPLBL.SYS beside the program: the labels go to FBB's yapplbl.dat,
+  // written anew and renamed over the old one.
+  const std::string dat = "var/yapplbl.dat";
+  const std::string earlier = std::string(168, 'E');
+  Walk w;
+  w.program = "desclink";
+  w.exe = [](const e2e::TempDir& c) { return (c / "tool/desclink").string(); };
+  w.lay_out = [=](const e2e::TempDir& c) {
+    const std::string r = c.path().string();
+    fs::create_directories(c / "tool");
+    fs::create_directories(c / "var/fbbdos/Packet");
+    fs::copy_file(e2e::program("desclink"), c / "tool/desclink");
+    c.write("etc/fbb.conf", "data = " + r + "/var\nfbbdos = *,*," + r + "/var/fbbdos,*,*,*,*,*\nyapp = " + r +
+                                "/var/fbbdos/yapp\n");
+    c.write("var/fbbdos/Packet/DESCRIPT.ION", "readme.txt Lees dit eerst\r\nsetup.exe Installatieprogramma\r\n");
+    c.write("var/fbbdos/Packet/ReadMe.TXT", "lees");
+    c.write("var/fbbdos/Packet/setup.exe", "MZ");
+    for (const char* name : {"ReadMe.TXT", "setup.exe"})
+      fs::last_write_time(c / "var/fbbdos/Packet" / name, fs::file_time_type(std::chrono::seconds(1700000000)));
+    write_private(c, dat, earlier);
+  };
+  w.how = [](const e2e::TempDir& c) {
+    e2e::Run r{{"c:\\PACKET"}, c.path()};
+    r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}};
+    return r;
+  };
+  w.codes = {0, 1, 2, 101};
+  w.reports = {101};
+  w.claims_success = [](const e2e::Outcome& r) {
+    return r.code == 0 && r.out.find("4DOS omschrijvingen geplaatst in") != std::string::npos;
+  };
+  w.changes = {dat};
+  w.keeps_whole = [=](const Tree&, const Tree& result, const Tree& after) {
+    labels_kept(bytes_of(after, dat), bytes_of(result, dat), earlier, 168);
+  };
+  w.reads_as_missing = [](const Fired& f) {
+    return (f.is("open") || f.is("fstat")) && f.target.find("/Packet/") != std::string::npos &&
+           f.target.find("DESCRIPT.ION") == std::string::npos;
   };
   run_walk(w);
 }
