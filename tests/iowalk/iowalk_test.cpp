@@ -82,8 +82,9 @@ std::string bytes_of(const Tree& tree, const std::string& name) {
 // One program's typical run, and what it must keep whatever fails.
 struct Walk {
   std::string program;
-  // The executable to run; the built one unless a walk places a copy.
-  std::function<std::string(const e2e::TempDir&)> exe = [this](const e2e::TempDir&) { return e2e::program(program); };
+  // The executable to run, where a walk places a copy of its own; else the built one.
+  std::function<std::string(const e2e::TempDir&)> copy;
+  std::string exe(const e2e::TempDir& dir) const { return copy ? copy(dir) : e2e::program(program); }
   // Lays out a fresh tree (the files the program protects are mode 0600).
   std::function<void(const e2e::TempDir&)> lay_out;
   std::function<e2e::Run(const e2e::TempDir&)> how;
@@ -318,7 +319,7 @@ TEST_P(IoWalk, Desclink) {
   Walk w;
   w.program = "desclink";
   // The labels go beside the program: a copy of it in FBB's SYSTEM directory.
-  w.exe = [](const e2e::TempDir& c) { return (c / "fbb/system/desclink").string(); };
+  w.copy = [](const e2e::TempDir& c) { return (c / "fbb/system/desclink").string(); };
   w.lay_out = [=](const e2e::TempDir& c) {
     fs::create_directories(c / "fbb/system");
     fs::copy_file(e2e::program("desclink"), c / "fbb/system/desclink");
@@ -362,7 +363,7 @@ TEST_P(IoWalk, DesclinkOnFbb) {
   const std::string earlier = std::string(168, 'E');
   Walk w;
   w.program = "desclink";
-  w.exe = [](const e2e::TempDir& c) { return (c / "tool/desclink").string(); };
+  w.copy = [](const e2e::TempDir& c) { return (c / "tool/desclink").string(); };
   w.lay_out = [=](const e2e::TempDir& c) {
     const std::string r = c.path().string();
     fs::create_directories(c / "tool");
