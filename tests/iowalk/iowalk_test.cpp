@@ -161,61 +161,59 @@ void walk(const Walk& w, const std::string& family) {
     ASSERT_TRUE(w.claims_success(undisturbed)) << undisturbed.out << undisturbed.err;
   }
   int runs = 0;
-  {
-    for (std::string error : {"EIO", "ENOSPC"}) {
-      if (error == "ENOSPC" && !full_disk_shows(family)) continue;
-      for (long k = 1;; ++k) {
-        ASSERT_LT(k, 2000) << "the walk does not end";
-        SCOPED_TRACE(w.program + ": call " + std::to_string(k) + " of " + family + " fails with " + error);
-        e2e::TempDir dir;
-        w.lay_out(dir);
-        Fired fired;
-        e2e::Outcome r = run_faulted(w, dir, family, k, error, fired);
-        Tree after = snapshot(dir.path());
-        if (!fired.fired) {
-          // Past the last call: the run is the undisturbed one.
-          EXPECT_EQ(r.code, undisturbed.code);
-          EXPECT_EQ(r.out, undisturbed.out);
-          EXPECT_EQ(after, result);
-          break;
+  for (std::string error : {"EIO", "ENOSPC"}) {
+    if (error == "ENOSPC" && !full_disk_shows(family)) continue;
+    for (long k = 1;; ++k) {
+      ASSERT_LT(k, 2000) << "the walk does not end";
+      SCOPED_TRACE(w.program + ": call " + std::to_string(k) + " of " + family + " fails with " + error);
+      e2e::TempDir dir;
+      w.lay_out(dir);
+      Fired fired;
+      e2e::Outcome r = run_faulted(w, dir, family, k, error, fired);
+      Tree after = snapshot(dir.path());
+      if (!fired.fired) {
+        // Past the last call: the run is the undisturbed one.
+        EXPECT_EQ(r.code, undisturbed.code);
+        EXPECT_EQ(r.out, undisturbed.out);
+        EXPECT_EQ(after, result);
+        break;
+      }
+      ++runs;
+      SCOPED_TRACE("the failed call: " + fired.function + " " + fired.target + " (" + fired.kind + ")");
+      EXPECT_TRUE(w.codes.count(r.code)) << "exit code " << r.code << "\n" << r.out << r.err;
+      // A run-time error report names the exit code, unless the console itself failed.
+      if (w.reports.count(r.code) && !fired.is("write")) {
+        char report[32];
+        std::snprintf(report, sizeof report, "Runtime error %03d at ", r.code);
+        EXPECT_NE(r.out.find(report), std::string::npos) << r.out;
+      }
+      for (const auto& [name, entry] : before) {
+        if (!w.changes.count(name)) {
+          EXPECT_TRUE(after.count(name) && after.at(name) == entry) << name << " changed";
         }
-        ++runs;
-        SCOPED_TRACE("the failed call: " + fired.function + " " + fired.target + " (" + fired.kind + ")");
-        EXPECT_TRUE(w.codes.count(r.code)) << "exit code " << r.code << "\n" << r.out << r.err;
-        // A run-time error report names the exit code, unless the console itself failed.
-        if (w.reports.count(r.code) && !fired.is("write")) {
-          char report[32];
-          std::snprintf(report, sizeof report, "Runtime error %03d at ", r.code);
-          EXPECT_NE(r.out.find(report), std::string::npos) << r.out;
+      }
+      // Nothing new is left that others may read: the protected files are theirs alone.
+      for (const auto& [name, entry] : after) {
+        if (before.count(name) || result.count(name)) continue;
+        EXPECT_EQ(entry.mode & 077, 0u) << name << " left with mode " << octal(entry.mode);
+      }
+      w.keeps_whole(before, result, after);
+      // Whatever a failed run left, the next run goes through and leaves nothing more.
+      e2e::Outcome again = without_root(e2e::run(w.exe(dir), without_fbb(w.how(dir), dir)), dir);
+      EXPECT_TRUE(w.claims_success(again)) << "the run after it fails:\n" << again.out;
+      for (const auto& [name, entry] : snapshot(dir.path())) {
+        EXPECT_TRUE(before.count(name) || result.count(name)) << name << " left after the next run";
+      }
+      if (w.claims_success(r)) {
+        // The same files with the same bytes and modes.
+        if (!w.reads_as_missing(fired)) {
+          EXPECT_EQ(after, result) << "success claimed with another result";
         }
-        for (const auto& [name, entry] : before) {
-          if (!w.changes.count(name)) {
-            EXPECT_TRUE(after.count(name) && after.at(name) == entry) << name << " changed";
-          }
-        }
-        // Nothing new is left that others may read: the protected files are theirs alone.
-        for (const auto& [name, entry] : after) {
-          if (before.count(name) || result.count(name)) continue;
-          EXPECT_EQ(entry.mode & 077, 0u) << name << " left with mode " << octal(entry.mode);
-        }
-        w.keeps_whole(before, result, after);
-        // Whatever a failed run left, the next run goes through and leaves nothing more.
-        e2e::Outcome again = without_root(e2e::run(w.exe(dir), without_fbb(w.how(dir), dir)), dir);
-        EXPECT_TRUE(w.claims_success(again)) << "the run after it fails:\n" << again.out;
-        for (const auto& [name, entry] : snapshot(dir.path())) {
-          EXPECT_TRUE(before.count(name) || result.count(name)) << name << " left after the next run";
-        }
-        if (w.claims_success(r)) {
-          // The same files with the same bytes and modes.
-          if (!w.reads_as_missing(fired)) {
-            EXPECT_EQ(after, result) << "success claimed with another result";
-          }
-          // Whatever reached the disk, a failed sync (of a file or of its directory) means it may not stay there.
-          if (fired.is("sync")) ADD_FAILURE() << "a failed sync of " << fired.target << " reported as success";
-          // So is a failed close of a file written to: its data may not have reached the disk.
-          if (fired.is("close") && fired.written && fired.kind == "file" && !w.close_unchecked(fired))
-            ADD_FAILURE() << "a failed close of " << fired.target << " reported as success";
-        }
+        // Whatever reached the disk, a failed sync (of a file or of its directory) means it may not stay there.
+        if (fired.is("sync")) ADD_FAILURE() << "a failed sync of " << fired.target << " reported as success";
+        // So is a failed close of a file written to: its data may not have reached the disk.
+        if (fired.is("close") && fired.written && fired.kind == "file" && !w.close_unchecked(fired))
+          ADD_FAILURE() << "a failed close of " << fired.target << " reported as success";
       }
     }
   }
