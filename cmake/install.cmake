@@ -42,4 +42,8 @@ install(DIRECTORY examples/bbs DESTINATION ${sysopkit_docdir}/examples
 install(FILES examples/schedule/dedezo.service examples/schedule/dedezo.timer
         DESTINATION ${sysopkit_docdir}/examples/systemd)
 install(FILES examples/schedule/sysopkit-dedezo.cron DESTINATION ${sysopkit_docdir}/examples/cron)
+# WEEDOUT's script for FBB's script/maintenance/ folder; the sysop installs it executable.
+install(FILES examples/fbb/maintenance/30_weedout DESTINATION ${sysopkit_docdir}/examples/fbb/maintenance)
 install(PROGRAMS examples/schedule/dedezo-hourly DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit)
+# WEEDOUT for FBB's script/maintenance/ folder; the sysop installs it there executable.
+install(FILES examples/fbb/maintenance/30_weedout DESTINATION ${sysopkit_docdir}/examples/fbb/maintenance)

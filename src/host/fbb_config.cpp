@@ -23,7 +23,8 @@ constexpr std::array defaults{
     Default{"fdir", "/usr/lib/x86_64-linux-gnu/fbb/filter"},
 };
 
-// xfbbd keeps 80 characters of a directory and makes sure it ends in "/".
+// xfbbd makes sure a directory ends in "/" and keeps 80 characters of it: a
+// longer one it cuts, and looks for its files in a place that is no directory.
 constexpr std::size_t directory_limit = 80;
 constexpr std::size_t drive_count = 8;
 // fgets into a 256-byte buffer: 255 bytes and the closing zero.
@@ -71,7 +72,6 @@ FbbConfEntry parse_line(std::string_view line) {
 std::string directory(std::string_view value) {
   std::string path(value);
   if (path.empty() || path.back() != '/') path += '/';
-  if (path.size() > directory_limit) path.resize(directory_limit);
   return path;
 }
 
@@ -173,7 +173,20 @@ std::optional<FbbConfig> find_fbb(common::Environment& environment, common::File
     }
   }
   (void)file.close();
-  return fbb_config_from(text, path);
+  FbbConfig config = fbb_config_from(text, path);
+  // A file put where a cut directory points would be in the wrong place.
+  auto too_long = [](const std::string& dir) { return dir.size() > directory_limit; };
+  if (too_long(config.config) || too_long(config.data) || too_long(config.pg) || too_long(config.fdir) ||
+      too_long(config.yapp) || std::any_of(config.fbbdos.begin(), config.fbbdos.end(), too_long))
+    return std::nullopt;
+  return config;
+}
+
+std::string fbb_conf_tried(common::Environment& environment) {
+  std::optional<std::string> chosen = environment.get("FBBCONF");
+  if (!chosen) return std::string(default_fbb_conf);
+  if (chosen->empty()) return "\"\" (FBBCONF is set but empty)";
+  return *chosen + " (FBBCONF)";
 }
 
 }  // namespace host

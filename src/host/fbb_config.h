@@ -15,8 +15,8 @@ namespace host {
 inline constexpr std::string_view default_fbb_conf = "/etc/ax25/fbb/fbb.conf";
 
 // The directories our programs need, each as xfbbd forms it: the value as
-// written (a missing key takes the package's default), cut at 80 characters,
-// with a closing "/" added where it has none.
+// written (a missing key takes the package's default), with a closing "/"
+// added where it has none.
 struct FbbConfig {
   std::string file;    // the configuration that was read
   std::string config;  // `config`: langue.sys, lang/
@@ -52,7 +52,12 @@ std::optional<std::string> fbb_conf_value(const std::vector<FbbConfEntry>& entri
 FbbConfig fbb_config_from(std::string_view text, std::string file);
 
 // FBB's configuration: FBBCONF when set (even empty), else the default file.
-// Nothing when it cannot be read: no FBB found. Never fails otherwise.
+// Nothing when it cannot be read, or when one of its directories is longer
+// than the 80 characters xfbbd keeps: no FBB found. Never fails otherwise.
 std::optional<FbbConfig> find_fbb(common::Environment& environment, common::Files& files);
+
+// The configuration find_fbb tries, as a sysop should read it in a hint:
+// "/etc/ax25/fbb/fbb.conf", "/srv/fbb.conf (FBBCONF)", or that FBBCONF is empty.
+std::string fbb_conf_tried(common::Environment& environment);
 
 }  // namespace host

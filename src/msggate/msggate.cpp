@@ -69,13 +69,12 @@ int run(common::Platform& os, const common::CommandTail& tail) {
   Status status = Status::Archive;
 
   common::TextReader reader(*config);
-  std::string line;
+  std::string_view line;
   while (!reader.at_end()) {
     // The action letter, then up to 255 characters of call sign.
     must(reader.read_line(line, 1 + 255), at_read);
     if (line.empty()) continue;
-    std::string_view user(line);
-    user.remove_prefix(1);
+    std::string_view user = line.substr(1);
     while (!user.empty() && user.front() == ' ') user.remove_prefix(1);
     if (equals_upper(user, source) || equals_upper(user, target)) status = status_of(line.front());
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/hint.h"
 #include "host/fbb_config.h"
 #include "spreuk/texts.h"
 
@@ -51,6 +52,9 @@ Paths where(common::Platform& os) {
       return {fbb->config + std::string(texts::fbb_list_name), fbb->config + std::string(texts::fbb_language_name),
               fbb->config + std::string(texts::fbb_new_language_name)};
     }
+    // On FBB for Linux the drive hint alone would point the sysop the wrong way.
+    common::hint("no FBB configuration could be read at " + host::fbb_conf_tried(os.environment) +
+                 "; set FBBCONF to FBB's fbb.conf, or SYSOPKIT_DRIVE_C for a DOS-style tree");
   }
   return {std::string(texts::list_path), std::string(texts::language_path), std::string(texts::new_language_path)};
 }

@@ -19,7 +19,12 @@ bool call_shaped(Record user) {
     else if (c >= 'A' && c <= 'Z') letter = true;
     else return false;
   }
-  return n >= 3 && n <= 6 && digit && letter && byte_at(user, 7) <= 15;
+  // Byte 7, the SSID, is not looked at: xfbbd keeps whatever number a telnet
+  // user gives after the call (N1ABC-99), as a byte.
+  if (n == 7) return false;
+  // FBB takes SYSOP and WP as call signs too, and registers users by them.
+  std::string_view call(reinterpret_cast<const char*>(user.data()), n);
+  return (n >= 3 && digit && letter) || call == "SYSOP" || call == "WP";
 }
 
 bool zero(Record user, std::size_t from, std::size_t count) {

@@ -25,7 +25,8 @@ Fit fit_by_length(std::uint64_t length);
 
 // Whether a record could have been written by FBB in that layout: erased
 // (byte 0 is 0), or a call sign of 3 to 6 upper-case letters and digits with
-// a digit and a letter, ended by a 0 within bytes 0 to 6, an SSID of 0 to 15,
+// a digit and a letter (or SYSOP or WP, which FBB registers as users too),
+// ended by a 0 within bytes 0 to 6 (the SSID byte after it may hold any value),
 // and a last connection of 0 or after 1980 (DOS knows no earlier date). In
 // the wide layout the upper halves of the 8-byte numbers (message number,
 // connection count, last connection, last YAPP date) are 0 as well.

@@ -74,6 +74,8 @@ inline constexpr std::string_view data_in = ": data = ";
 inline constexpr std::string_view layout_setting = "WEEDOUT_LAYOUT";
 inline constexpr std::string_view both_fit =
     "Its length fits 360-byte (DOS) and 380-byte (64-bit FBB) records alike, and its records do not tell.";
+inline constexpr std::string_view dos_cut_short =
+    "Its length fits 380-byte (64-bit FBB) records alone, but its records are 360-byte (DOS) ones, the last one incomplete.";
 inline constexpr std::string_view bad_setting = "WEEDOUT_LAYOUT must be 360 (DOS) or 380 (64-bit FBB), not \"";
 inline constexpr std::string_view state_it = "Set WEEDOUT_LAYOUT=360 (DOS) or WEEDOUT_LAYOUT=380 (64-bit FBB). Nothing changed.";
 // After ERROR 3 when the list ends in an incomplete record.

@@ -97,11 +97,8 @@ void hint_no_config(common::Platform& os, DosError error) {
                  std::to_string(common::to_int(error)) + ")");
     return;
   }
-  auto chosen = os.environment.get("FBBCONF");
-  std::string tried = !chosen          ? std::string(host::default_fbb_conf)
-                      : chosen->empty() ? std::string("\"\" (FBBCONF is set but empty)")
-                                        : *chosen + " (FBBCONF)";
-  common::hint("ERROR 1: no INIT.SRV in " + where + ", and no FBB configuration could be read at " + tried +
+  common::hint("ERROR 1: no INIT.SRV in " + where + ", and no FBB configuration could be read at " +
+               host::fbb_conf_tried(os.environment) +
                "; run weedout where INIT.SRV is, or set FBBCONF to FBB's fbb.conf");
 }
 
@@ -216,7 +213,10 @@ bool read_start(File& file, std::span<std::byte> want) {
 // The layout of the list: as WEEDOUT_LAYOUT states it, else the one its length
 // fits, else the one its records fit. Refused where none of these tells;
 // a list that fits no layout by length is read as the DOS list it was taken
-// for before, which fails at its incomplete record.
+// for before, which fails at its incomplete record. A length that fits the
+// 380-byte layout alone is also that of a DOS list ending in a piece of a
+// record (20 bytes past 1 record, 40 past 2...): where its records are DOS
+// records and no 380-byte ones, it is refused.
 std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& source, std::uint64_t length,
                                   const std::string& list_path, Layout& layout, bool& stated) {
   layout = dos_layout;
@@ -236,12 +236,8 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
     stated = true;
     return std::nullopt;
   }
-  switch (fit_by_length(length)) {
-    case Fit::Dos:
-    case Fit::Neither: return std::nullopt;
-    case Fit::Wide: layout = wide_layout; return std::nullopt;
-    case Fit::Either: break;
-  }
+  const Fit by_length = fit_by_length(length);
+  if (by_length == Fit::Dos || by_length == Fit::Neither) return std::nullopt;
   std::vector<std::byte> sample(static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes)));
   if (!read_start(source, sample)) {
     report.line(texts::failure);
@@ -249,7 +245,13 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
     report.line(list_path);
     return Exit::ReadFault;
   }
-  switch (fit_by_content(sample)) {
+  const Fit by_content = fit_by_content(sample);
+  if (by_length == Fit::Wide) {
+    if (by_content == Fit::Dos) return refuse(texts::dos_cut_short);
+    layout = wide_layout;
+    return std::nullopt;
+  }
+  switch (by_content) {
     case Fit::Dos: return std::nullopt;
     case Fit::Wide: layout = wide_layout; return std::nullopt;
     default: return refuse(texts::both_fit);

@@ -7,9 +7,12 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <random>
 
 #include "common/linux/paths.h"
 #include "common/linux/platform.h"
@@ -60,6 +63,73 @@ TEST_F(LinuxFiles, AnExactMatchWinsElseTheFirstInByteOrder) {
   dir_.write("talix.TXT", "third");
   EXPECT_EQ(content("talix.TXT"), "third");
   EXPECT_EQ(content("TALIX.TXT"), "first");  // "TALIX.txt" < "Talix.txt" < "talix.TXT"
+}
+
+// Mixes of the spellings of a name in a small directory (read as a listing)
+// and a large one (where the spellings are looked up one by one): the answer
+// is the exact name, else the first spelling in byte order.
+TEST_F(LinuxFiles, CaseLookupGivesTheListingsAnswerForAnyMixOfSpellings) {
+  // The 64 spellings of "abc.def", in byte order.
+  std::vector<std::string> spellings;
+  for (unsigned lower = 0; lower < 64; ++lower) {
+    std::string name = "ABC.DEF";
+    for (int i = 0, at = 0; i < 6; ++i, ++at) {
+      if (at == 3) ++at;
+      if ((lower >> (5 - i) & 1) != 0) name[at] = static_cast<char>(name[at] - 'A' + 'a');
+    }
+    spellings.push_back(name);
+  }
+  ASSERT_TRUE(std::is_sorted(spellings.begin(), spellings.end()));
+  std::mt19937_64 random(5);
+  for (std::size_t fillers : {std::size_t{0}, std::size_t{1500}}) {
+    std::filesystem::create_directory(dir_ / "d");
+    for (std::size_t i = 0; i < fillers; ++i) dir_.write("d/F" + std::to_string(i) + ".MSG", "");
+    for (int round = 0; round < 120; ++round) {
+      // None, all, one, and random mixes, sparse and dense.
+      std::uint64_t present = round == 0 ? 0 : round == 1 ? ~std::uint64_t{0} : round < 10 ? std::uint64_t{1} << (random() % 64)
+                              : round % 2 ? random() & random() & random() : random();
+      for (std::size_t i = 0; i < 64; ++i) {
+        if ((present >> i & 1) != 0) dir_.write("d/" + spellings[i], "");
+        else std::filesystem::remove(dir_ / "d" / spellings[i]);
+      }
+      std::optional<std::string> first;
+      for (std::size_t i = 0; i < 64 && !first; ++i)
+        if ((present >> i & 1) != 0) first = spellings[i];
+      for (std::size_t w = 0; w < 64; ++w) {
+        SCOPED_TRACE(testing::Message() << fillers << " fillers, round " << round << ", want " << spellings[w]);
+        auto got = common::linux_host::resolve("D\\" + spellings[w], common::linux_host::Purpose::Existing);
+        if (!first) {
+          ASSERT_EQ(got.error(), DosError::FileNotFound);
+        } else {
+          ASSERT_TRUE(got.ok());
+          ASSERT_EQ(got.value(), "d/" + ((present >> w & 1) != 0 ? spellings[w] : *first));
+        }
+      }
+    }
+    std::filesystem::remove_all(dir_ / "d");
+  }
+}
+
+TEST_F(LinuxFiles, CaseLookupOfNamesWithoutLettersOrWithManyOfThem) {
+  std::filesystem::create_directory(dir_ / "d");
+  for (int i = 0; i < 1500; ++i) dir_.write("d/F" + std::to_string(i) + ".MSG", "");
+  dir_.write("d/12.3", "");
+  dir_.write("d/msggate.cfg", "");
+  dir_.write("d/msgGate.cfg", "");
+  dir_.write("d/Msggate.cfg", "");
+  const std::string many(30, 'q');
+  dir_.write("d/" + many, "");
+  using common::linux_host::resolve;
+  using common::linux_host::Purpose;
+  EXPECT_EQ(resolve("d/12.3", Purpose::Existing).value(), "d/12.3");
+  EXPECT_EQ(resolve("d/12.4", Purpose::Existing).error(), DosError::FileNotFound);
+  EXPECT_EQ(resolve("d/MSGGATE.CFG", Purpose::Existing).value(), "d/Msggate.cfg");
+  EXPECT_EQ(resolve("d/msggate.CFG", Purpose::Existing).value(), "d/Msggate.cfg");
+  EXPECT_EQ(resolve("d/msggate.cfg", Purpose::Existing).value(), "d/msggate.cfg");
+  EXPECT_EQ(resolve("d/f7.msg", Purpose::Existing).value(), "d/F7.MSG");
+  EXPECT_EQ(resolve("d/f7.msh", Purpose::Existing).error(), DosError::FileNotFound);
+  EXPECT_EQ(resolve("d/" + std::string(30, 'Q'), Purpose::Existing).value(), "d/" + many);
+  EXPECT_EQ(resolve("d/" + std::string(300, 'Q'), Purpose::Existing).error(), DosError::FileNotFound);
 }
 
 TEST_F(LinuxFiles, ErrorNumbers) {
@@ -244,6 +314,10 @@ TEST_F(LinuxFiles, AReplaceNeverTakesALinkAsTheNewFile) {
   ASSERT_EQ(::stat((dir_ / "victim").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(dir_.read("list.sys"), "users");
+  // Nor where there is nothing yet to replace.
+  EXPECT_EQ(files().replace("LIST.$$$", "NEW.SYS"), DosError::AccessDenied);
+  EXPECT_FALSE(dir_.exists("new.sys"));
+  EXPECT_FALSE(dir_.exists("NEW.SYS"));
 }
 
 // Opening never waits: a FIFO or a socket is a file that cannot be opened,

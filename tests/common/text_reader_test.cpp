@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "common/text_reader.h"
 #include "support/fake_platform.h"
@@ -10,15 +11,32 @@ namespace {
 
 using common::DosError;
 
+// The lines a reader gives, through the copying call or the in-place one.
+template <typename Line = std::string>
 std::vector<std::string> lines_of(std::string_view bytes, std::size_t capacity, std::size_t buffer) {
   fake::FakeFiles fs;
   fs.put("T.TXT", bytes);
   auto f = fs.open("T.TXT", common::OpenMode::Read);
   common::TextReader reader(**f, buffer);
   std::vector<std::string> out;
-  std::string line;
+  Line line;
   while (!reader.at_end()) {
     EXPECT_EQ(reader.read_line(line, capacity), DosError::None);
+    out.emplace_back(line);
+  }
+  return out;
+}
+
+// The reading rules a byte at a time, as plainly as they can be put.
+std::vector<std::string> model_lines(std::string_view bytes, std::size_t capacity) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::string line;
+    for (; i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n'; ++i)
+      if (line.size() < capacity) line += bytes[i];
+    if (i < bytes.size() && bytes[i++] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
     out.push_back(line);
   }
   return out;
@@ -55,6 +73,47 @@ TEST(TextReader, LineRules) {
   }
 }
 
+TEST(TextReader, AgreesWithAByteAtATimeReading) {
+  // Random texts of line ends, Ctrl-Z, bytes that differ from CR or LF in
+  // one bit, long runs without an end; through buffers that split lines and
+  // line-end pairs anywhere, and capacities that cut lines.
+  std::mt19937 random(12);
+  const std::string alphabet = std::string("ab\r\n\r\n\x8d\x8a\x0c\x0e\x1b\xff", 12) + std::string(1, '\0');
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t size = random() % 600;
+    const bool long_lines = round % 4 == 0;
+    while (text.size() < size) {
+      if (long_lines && random() % 8 == 0) text.append(random() % 300, 'x');
+      text += alphabet[random() % alphabet.size()];
+    }
+    if (random() % 5 == 0) text.insert(random() % (text.size() + 1), 1, '\x1a');
+    const std::size_t capacity = round % 3 == 0 ? 255 : 1 + random() % 80;
+    const auto expected = model_lines(text, capacity);
+    for (std::size_t buffer : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{63}, std::size_t{64},
+                               std::size_t{65}, std::size_t{130}, std::size_t{65536}}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", buffer " << buffer << ", capacity " << capacity);
+      ASSERT_EQ(lines_of(text, capacity, buffer), expected);
+      ASSERT_EQ(lines_of<std::string_view>(text, capacity, buffer), expected);
+    }
+  }
+}
+
+TEST(TextReader, TheVectorSearchAndThePortableOneFindTheSameEnds) {
+  std::mt19937 random(7);
+  const char bytes[] = {'\r', '\n', '\x8d', '\x8a', '\x0c', '\x0b', '\x0e', '\x0f', 'a', '\0', '\x7f', '\xff'};
+  char block[64];
+  for (int round = 0; round < 2000; ++round) {
+    std::uint64_t expected = 0;
+    for (int i = 0; i < 64; ++i) {
+      block[i] = bytes[random() % sizeof bytes];
+      if (block[i] == '\r' || block[i] == '\n') expected |= std::uint64_t{1} << i;
+    }
+    ASSERT_EQ(common::detail::line_ends(block), expected);
+    ASSERT_EQ(common::detail::line_ends_portable(block), expected);
+  }
+}
+
 TEST(TextReader, ReadingPastTheEndGivesEmptyLines) {
   fake::FakeFiles fs;
   fs.put("T.TXT", "x");
@@ -76,6 +135,20 @@ TEST(TextReader, AReadErrorEndsTheTextAndIsReported) {
   common::TextReader reader(**f);
   EXPECT_TRUE(reader.at_end());
   EXPECT_EQ(reader.error(), DosError::DiskRead);
+}
+
+TEST(TextReader, AReadErrorInsideALineGivesWhatWasReadAndTheError) {
+  fake::FakeFiles fs;
+  fs.put("T.TXT", "ab\r\ncdefgh\r\n");
+  fs.fail_read("T.TXT", DosError::DiskRead, 8);
+  auto f = fs.open("T.TXT", common::OpenMode::Read);
+  common::TextReader reader(**f, 8);
+  std::string_view line;
+  EXPECT_EQ(reader.read_line(line), DosError::None);
+  EXPECT_EQ(line, "ab");
+  EXPECT_EQ(reader.read_line(line), DosError::DiskRead);
+  EXPECT_EQ(line, "cdef");
+  EXPECT_TRUE(reader.at_end());
 }
 
 TEST(TextReader, ReadsAFileThroughOneBufferNotBytes) {

@@ -645,6 +645,11 @@ def weedout_case(host, program, transcript, results):
     inf = os.path.join(host.var, "inf.sys")
     env = dict(host.env, WEEDOUT=program, WEEDOUT_WEEKS="13", PATH=os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
+    # `data` written twice: xfbbd, fbbgetconf and weedout take the last one.
+    conf = os.path.join(host.root, "etc", "fbb.conf")
+    with open(conf) as f:
+        text = f.read()
+    host.write("etc/fbb.conf", f"data = {host.root}/elsewhere\n" + text)
 
     def maintenance(**extra):
         return subprocess.run([MAINTENANCE_SCRIPT], env=dict(env, **extra), cwd=host.root, capture_output=True,

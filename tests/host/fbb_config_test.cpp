@@ -51,7 +51,7 @@ TEST(FbbConfig, ALineLongerThanTheBufferGoesOnAsALineOfItsOwn) {
   EXPECT_EQ(host::fbb_conf_value(host::parse_fbb_conf(text), "data"), "/tail");
 }
 
-TEST(FbbConfig, DirectoriesEndInASlashAndKeepEightyCharacters) {
+TEST(FbbConfig, DirectoriesEndInASlash) {
   host::FbbConfig c = host::fbb_config_from(
       "config = /e/\ndata = /v\nfbbdos = *,*,/v/fbbdos,*\nyapp=/v/fbbdos/yapp\npg = " + std::string(90, 'p') + "\n",
       "f");
@@ -59,7 +59,7 @@ TEST(FbbConfig, DirectoriesEndInASlashAndKeepEightyCharacters) {
   EXPECT_EQ(c.config, "/e/");
   EXPECT_EQ(c.data, "/v/");
   EXPECT_EQ(c.yapp, "/v/fbbdos/yapp/");
-  EXPECT_EQ(c.pg, std::string(80, 'p'));
+  EXPECT_EQ(c.pg, std::string(90, 'p') + "/");
   EXPECT_EQ(c.fdir, "/usr/lib/x86_64-linux-gnu/fbb/filter/");
   ASSERT_EQ(c.fbbdos.size(), 8u);
   EXPECT_EQ(c.fbbdos[0], "");
@@ -88,6 +88,28 @@ TEST(FbbConfig, FoundThroughFbbconfOrTheDefaultFile) {
   found = host::find_fbb(p.environment, p.files);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->data, "/etc-one/");
+}
+
+// xfbbd keeps 80 characters of a directory: one cut shorter is no place to
+// look for FBB's files, nor to put ours.
+TEST(FbbConfig, ADirectoryLongerThanXfbbdKeepsIsNoFbb) {
+  fake::FakePlatform p;
+  p.environment.vars["FBBCONF"] = "/cfg/fbb.conf";
+  const std::string fits = "/" + std::string(78, 'd');  // 80 with its "/"
+  p.files.put("/cfg/fbb.conf", "data = " + fits + "\n");
+  auto found = host::find_fbb(p.environment, p.files);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->data, fits + "/");
+  for (const char* key : {"config", "data", "pg", "fdir", "yapp"}) {
+    SCOPED_TRACE(key);
+    p.files.put("/cfg/fbb.conf", std::string(key) + " = " + fits + "x\n");
+    EXPECT_FALSE(host::find_fbb(p.environment, p.files));
+  }
+  p.files.put("/cfg/fbb.conf", "fbbdos = *,*," + fits + "x\n");
+  EXPECT_FALSE(host::find_fbb(p.environment, p.files));
+  // A line longer than fgets' buffer: its value is cut there.
+  p.files.put("/cfg/fbb.conf", "config = /etc/" + std::string(5000, 'c') + "\n");
+  EXPECT_FALSE(host::find_fbb(p.environment, p.files));
 }
 
 TEST(FbbConfig, AnUnreadableConfigurationIsNoFbb) {

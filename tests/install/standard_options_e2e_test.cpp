@@ -100,8 +100,10 @@ TEST(Hints, AnUnmappedDriveNamesItsVariableOnStandardErrorOnly) {
   // No FBB to fall back on either, whatever this machine has installed.
   how.env = {{"SYSOPKIT_DRIVE_C", ""}, {"FBBCONF", (dir / "no-fbb.conf").string()}};
   auto r = e2e::run(e2e::program("dedezo"), how);
-  EXPECT_EQ(r.err,
-            "dedezo: drive C: is not mapped; set SYSOPKIT_DRIVE_C to the directory that stands for it\n");
+  // The configuration tried comes first: on FBB for Linux that is what is missing.
+  EXPECT_EQ(r.err, "dedezo: no FBB configuration could be read at " + (dir / "no-fbb.conf").string() +
+                       " (FBBCONF); set FBBCONF to FBB's fbb.conf, or SYSOPKIT_DRIVE_C for a DOS-style tree\n"
+                       "dedezo: drive C: is not mapped; set SYSOPKIT_DRIVE_C to the directory that stands for it\n");
   EXPECT_EQ(r.out.find("SYSOPKIT"), std::string::npos);
   EXPECT_NE(r.out.find("Controleer dat alle files"), std::string::npos);
 

@@ -226,6 +226,7 @@ TEST(WeedoutE2e, RenameFailureIsReported) {
   bbs.list(list);
   bbs.c.write("FBB/SYSTEM/inf.old", record("OLD", 1));
   bbs.c.write("FBB/SYSTEM/INF.BAK/keep", "a directory in the way");
+  fs::permissions(bbs.c / "FBB/SYSTEM/inf.sys", fs::perms::owner_read | fs::perms::owner_write);
   auto r = e2e::run(exe, bbs.how({"13"}));
   EXPECT_EQ(r.code, 8);
   EXPECT_TRUE(r.out.ends_with("Closing files: OK.\r\nRenaming files: FAILED.\r\nERROR 8: Can't rename files.\r\n"));
@@ -233,6 +234,7 @@ TEST(WeedoutE2e, RenameFailureIsReported) {
   EXPECT_EQ(bbs.file("inf.old"), record("OLD", 1));
   // INF.BAK, the first of the INF entries, is spelled in upper case, and so the new file is too.
   EXPECT_EQ(bbs.file("INF.$$$"), record("A", cut_off) + record("B", cut_off));
+  EXPECT_EQ(mode_of(bbs.c / "FBB/SYSTEM/INF.$$$"), 0600u);  // left behind, and no more readable than the list
 }
 
 // A link planted at INF.$$$ (here to a file only root may read) is removed,

@@ -628,6 +628,24 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
   wide_a.replace(5 * 380, 380, fbb_user(wide, "ON4ABC", cut_off, 65));
   std::string fixtures;
   for (int i = 0; i < 19; ++i) fixtures += record(numbered(i), cut_off);
+  // Users as FBB registers them, the third one by one of the two names it takes
+  // for call signs that have no digit.
+  auto with_fbb_name = [](const weedout_expected::FbbLayout& l, std::string_view name, bool entered) {
+    std::string list;
+    for (std::size_t i = 0; i < 6840 / l.size; ++i) {
+      std::string call = i == 2 ? std::string(name) : "PA3A" + std::string(1, static_cast<char>('A' + i));
+      std::string r = fbb_user(l, call, cut_off + i, entered ? 0 : 7 + i, entered ? "" : "Jan");
+      if (entered) r.replace(l.password, 6, 6, '\0');
+      list += r;
+    }
+    return list;
+  };
+  auto telnet_ssid = [](const weedout_expected::FbbLayout& l) {
+    std::string kept;
+    std::string list = fbb_list(l, static_cast<int>(6840 / l.size), kept);
+    list[l.size + 7] = '\xFF';
+    return list;
+  };
   std::string random(6840, '\0');
   std::mt19937 rng(1);
   for (auto& c : random) c = static_cast<char>(rng());
@@ -639,8 +657,16 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
       {"19 made-up DOS records", fixtures},
       {"all erased", std::string(6840, '\0')},
       {"noise", random},
+      {"19 DOS users, one of them WP", with_fbb_name(dos, "WP", false)},
+      {"18 wide users, one of them SYSOP", with_fbb_name(wide, "SYSOP", false)},
+      // Entered by the sysop, never connected, no name or password: read in the DOS
+      // framing every record but the first starts on a 0 and looks erased.
+      {"18 wide users never connected, one of them SYSOP", with_fbb_name(wide, "SYSOP", true)},
+      {"18 wide users, one logged in as N1ABC-255", telnet_ssid(wide)},
+      {"19 DOS users, one logged in as N1ABC-255", telnet_ssid(dos)},
   };
-  const Fit want[] = {Fit::Dos, Fit::Dos, Fit::Wide, Fit::Wide, Fit::Dos, Fit::Either, Fit::Neither};
+  const Fit want[] = {Fit::Dos, Fit::Dos, Fit::Wide, Fit::Wide, Fit::Dos, Fit::Either, Fit::Neither,
+                      Fit::Dos, Fit::Wide, Fit::Either, Fit::Wide, Fit::Dos};
   for (std::size_t i = 0; i < std::size(lists); ++i) {
     SCOPED_TRACE(lists[i].first);
     EXPECT_EQ(weedout::fit_by_content(bytes_of(lists[i].second)), want[i]);
@@ -662,10 +688,13 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
       {"never connected", dos_with("G4XYZ", 0), true},
       {"erased, whatever follows", dos_with("", 5, 1, 'x'), true},
       {"no digit", dos_with("GXYZ", cut_off), false},
+      {"SYSOP", dos_with("SYSOP", cut_off, 7, 15), true},
+      {"WP", dos_with("WP", cut_off), true},
+      {"SYSOP with more after its end", dos_with("SYSOPX", cut_off), false},
       {"lower case", dos_with("g4xyz", cut_off), false},
       {"too short", dos_with("G4", cut_off), false},
       {"seven characters, no end", dos_with("PA3ABCD", cut_off), false},
-      {"SSID 16", dos_with("G4XYZ", cut_off, 7, 16), false},
+      {"SSID 99, as a telnet user may log in", dos_with("G4XYZ", cut_off, 7, 99), true},
       {"connected before 1980", dos_with("G4XYZ", 315532799), false},
   };
   for (const auto& c : cases) {
@@ -695,6 +724,27 @@ TEST(WeedoutLayout, WideListSortsPurgesAndRotates) {
   EXPECT_EQ(bbs.report(), up_to_reading + statistics(2, 1, 2) + " Done.\r\n2 user records written.\r\n" + finish_ok);
   EXPECT_TRUE(bbs.file("INF.SYS") == late + kept);
   EXPECT_TRUE(bbs.file("INF.OLD") == list);
+}
+
+// A DOS list that ends in a piece of a record 20 bytes long for each whole
+// one has a length of 380-byte records: its records show what it is.
+TEST(WeedoutLayout, ADosListCutShortToAWideLengthIsRefused) {
+  for (int n : {1, 2, 17}) {
+    SCOPED_TRACE(std::to_string(n) + " DOS users");
+    std::string kept;
+    std::string list = fbb_list(dos, n, kept);
+    list += fbb_user(dos, "PA9END", cut_off).substr(0, 20 * n);
+    Bbs bbs;
+    bbs.list(list);
+    EXPECT_EQ(bbs.run("13"), 10);
+    auto out = bbs.report();
+    EXPECT_EQ(out.substr(out.find("Opening current user list: ")),
+              "Opening current user list: FAILED.\r\nERROR 10: Can't tell the record layout of C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+              "Its length fits 380-byte (64-bit FBB) records alone, but its records are 360-byte (DOS) ones, the last one "
+              "incomplete.\r\nSet WEEDOUT_LAYOUT=360 (DOS) or WEEDOUT_LAYOUT=380 (64-bit FBB). Nothing changed.\r\n");
+    EXPECT_TRUE(bbs.file("INF.SYS") == list);
+    EXPECT_EQ(bbs.os.files.names().size(), 2u);  // INIT.SRV and INF.SYS
+  }
 }
 
 TEST(WeedoutLayout, ListsThatFitBothLayouts) {

@@ -2,9 +2,11 @@
 #include "common/linux/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -43,16 +45,9 @@ DosError listing_error(int error) {
   return error == EMFILE || error == ENFILE ? DosError::TooManyOpenFiles : DosError::None;
 }
 
-// The first entry of `dir`, in byte order, that `match` accepts. A directory
-// that cannot be listed has none, unless `error` is given and the listing
-// failed for want of a file descriptor.
+// The first entry of listing `d`, in byte order, that `match` accepts. Closes `d`.
 template <typename Match>
-std::optional<std::string> first_entry(const std::string& dir, Match match, DosError* error = nullptr) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) {
-    if (error != nullptr) *error = listing_error(errno);
-    return std::nullopt;
-  }
+std::optional<std::string> first_listed(DIR* d, Match match) {
   std::optional<std::string> best;
   while (dirent* e = ::readdir(d)) {
     std::string_view n(e->d_name);
@@ -63,10 +58,88 @@ std::optional<std::string> first_entry(const std::string& dir, Match match, DosE
   return best;
 }
 
+// The first entry of `dir`, in byte order, that `match` accepts. A directory
+// that cannot be listed has none, unless `error` is given and the listing
+// failed for want of a file descriptor.
+template <typename Match>
+std::optional<std::string> first_entry(const std::string& dir, Match match, DosError* error = nullptr) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) {
+    if (error != nullptr) *error = listing_error(errno);
+    return std::nullopt;
+  }
+  return first_listed(d, match);
+}
+
+// What trying a name's spellings one by one found out.
+struct Spellings {
+  bool known = false;  // false: only a listing can tell
+  std::optional<std::string> entry;
+};
+
+// The entry a listing would pick for `want` (the first case-insensitive match
+// in byte order), found by asking for its spellings by name instead.
+//
+// Only the case of the letters tells the spellings apart. Where they differ
+// first, the one with the upper-case letter sorts first; so the spellings in
+// byte order are those of a count from 0 to 2^letters - 1 with the first
+// letter as the highest bit and a set bit for lower case. The first of them
+// that exists is the listing's answer, whatever else the directory holds: the
+// all-upper-case one at once, the all-lower-case one only once every other
+// spelling is known to be missing. Asking costs a lookup a spelling, reading
+// the listing costs a little for each entry, so the count is walked only where
+// the directory is much bigger than the spellings are many; any lookup that
+// fails other than by a missing name leaves the question to the listing.
+Spellings find_spelling(int dir_fd, std::string_view want) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (upper(want[i]) != lower(want[i])) letters.push_back(i);
+  std::string name = upper(want);
+  auto ask = [&]() -> int {
+    struct stat st;
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
+    return errno == ENOENT ? 0 : -1;
+  };
+  int upper_case = ask();
+  if (upper_case > 0) return {true, name};
+  if (upper_case < 0) return {};
+  // A directory's size grows by some tens of bytes an entry on the usual file
+  // systems; a lookup by name costs a few entries' worth of listing.
+  constexpr std::uint64_t size_per_spelling = 32 * 4;
+  // Past twenty letters only a directory of millions of entries would make the
+  // count pay.
+  struct stat dir_st;
+  if (letters.size() > 20 || ::fstat(dir_fd, &dir_st) != 0) return {};
+  const std::uint64_t spellings = std::uint64_t{1} << letters.size();
+  if (spellings * size_per_spelling > static_cast<std::uint64_t>(dir_st.st_size)) return {};
+  for (std::uint64_t count = 1; count < spellings; ++count) {
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      char& c = name[letters[j]];
+      c = (count >> (letters.size() - 1 - j) & 1) != 0 ? lower(c) : upper(c);
+    }
+    int found = ask();
+    if (found < 0) return {};
+    if (found > 0) return {true, name};
+  }
+  return {true, std::nullopt};
+}
+
 // The entry of `dir` that `want` names: exact, else the first case-insensitive match.
 std::optional<std::string> find_entry(const std::string& dir, std::string_view want, DosError& error) {
   if (want == "." || want == ".." || exists(join(dir, want))) return std::string(want);
-  return first_entry(dir, [&](std::string_view n) { return same_ignoring_case(n, want); }, &error);
+  // Opened before any spelling is asked for, so a directory that cannot be
+  // listed gives what it gave before (nothing, or error 4) even where a
+  // lookup by name would have got through.
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) {
+    error = listing_error(errno);
+    return std::nullopt;
+  }
+  if (Spellings s = find_spelling(::dirfd(d), want); s.known) {
+    ::closedir(d);
+    return s.entry;
+  }
+  return first_listed(d, [&](std::string_view n) { return same_ignoring_case(n, want); });
 }
 
 }  // namespace

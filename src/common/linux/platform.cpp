@@ -299,15 +299,17 @@ DosResult<FileHandle> open_fd(const std::string& path, int flags, mode_t mode = 
 }
 
 // Makes a rename or link durable: the directory entry itself must reach the
-// disk. A failed sync is a write error: the entry is there but may not last.
+// disk. A sync that fails for the disk's sake (EIO, a full disk) is a write
+// error: the entry is there but may not last. A directory that this process
+// may not open, or a file system that does not sync directories, is as before.
 DosError sync_parent(const std::string& path) {
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosError::DiskWrite;
-  bool synced = ::fsync(fd) == 0;
+  if (fd < 0) return errno == EACCES || errno == EPERM ? DosError::None : DosError::DiskWrite;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return synced ? DosError::None : DosError::DiskWrite;
+  return error == EIO || error == ENOSPC || error == EDQUOT ? DosError::DiskWrite : DosError::None;
 }
 
 // Gives an open file the owner, group and permissions of `like`, through the
@@ -459,6 +461,9 @@ class RealFiles final : public Files {
     // whoever could read the old file (FBB running as its own user) reads the
     // new one. Set through a descriptor of the new file: a link planted at its
     // name is refused, never followed.
+    // Only a file takes the place: never a link or a FIFO planted at its name.
+    struct stat new_st;
+    if (::lstat(a->c_str(), &new_st) != 0 || !S_ISREG(new_st.st_mode)) return DosError::AccessDenied;
     struct stat old_st;
     if (::stat(b->c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode)) {
       int fd = ::open(a->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
