@@ -292,7 +292,7 @@ TEST_P(IoWalk, Dedezo) {
   w.program = "dedezo";
   w.lay_out = [=](const e2e::TempDir& c) {
     // One saying, so that every draw gives the same text.
-    c.write("fbb/spreuken.txt", expected::record("Oost west, thuis best."));
+    c.write("fbb/spreuken.txt", spreuk_expected::record("Oost west, thuis best."));
     write_private(c, ent, "Welkom bij de BBS\r\n$W\r\nTot ziens\r\n");
   };
   w.how = [](const e2e::TempDir& c) {
@@ -302,7 +302,7 @@ TEST_P(IoWalk, Dedezo) {
   };
   // The saying and the error screen alike end with 0.
   w.codes = {0};
-  w.claims_success = [](const e2e::Outcome& r) { return r.code == 0 && r.out == expected::success; };
+  w.claims_success = [](const e2e::Outcome& r) { return r.code == 0 && r.out == spreuk_expected::success; };
   w.changes = {ent};
   w.keeps_whole = [=](const Tree& before, const Tree& result, const Tree& after) {
     EXPECT_TRUE(one_of(after, ent, {bytes_of(before, ent), bytes_of(result, ent)}))
