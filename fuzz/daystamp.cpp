@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fake::FakePlatform os;
   const common::DosDate before = os.clock.date;
-  int code = os.run(daystamp::run, fuzz::as_text(data, size));
+  int code = os.run(daystamp::run, daystamp::frame, fuzz::as_text(data, size));
   fuzz::check(code == 0, "DAYSTAMP ends with 0");
   const common::DosDate& d = os.clock.date;
   if (!(d == before))

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   os.files.put("C:\\FBB\\SPREUKEN.TXT", list);
   os.files.put(ent, old);
   os.clock.time.hundredths = static_cast<std::uint8_t>(size % 100);
-  int code = os.run(spreuk::run, "");
+  int code = os.run(spreuk::run, spreuk::frame, "");
   fuzz::check(code == 0, "DEDEZO ends with 0");
   const std::string& text = os.files.get(ent);
   if (text == old) return 0;

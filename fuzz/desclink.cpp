@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& name : fuzz::dos_lines(parts[2], 64))
       if (!name.empty() && name.find_first_of("\\/:") == std::string::npos) os.files.put(area + name, "data");
   }
-  int code = os.run(desclink::run, parts[0]);
+  int code = os.run(desclink::run, desclink::frame, parts[0]);
   fuzz::check(code >= 0 && code <= 255, "exit code");
   const std::string& after = os.files.get(labels);
   fuzz::check(after.size() % desclink::label_size == 0, "a label file of whole records");

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto parts = fuzz::sections(fuzz::as_text(data, size), 2);
   fake::FakePlatform os;
   if (parts.size() > 1) os.files.put("MSGGATE.CFG", parts[1]);
-  int code = os.run(msggate::run, parts[0]);
+  int code = os.run(msggate::run, msggate::frame, parts[0]);
 
   common::CommandTail tail(parts[0]);
   if (tail.count() < 4) {

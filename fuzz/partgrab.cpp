@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fake::FakePlatform os;
   os.files.put("MSG.TXT", text);
-  int code = os.run(partgrab::run, "MSG.TXT B PA3ABC ALL 1234");
+  int code = os.run(partgrab::run, partgrab::frame, "MSG.TXT B PA3ABC ALL 1234");
   fuzz::check(code == 0, "a filter that always accepts");
   fuzz::check(os.shell.runs.size() == (want ? 1u : 0u), "EXTRACT.BAT started against the scan");
   return 0;

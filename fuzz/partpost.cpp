@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       os.files.put(stem + ext, parts.size() > 2 ? parts[2] : std::string());
     }
   }
-  int code = os.run(partpost::run, "");
+  int code = os.run(partpost::run, partpost::frame, "");
   fuzz::check(code == 0 || code == 255, "exit code is done or failed");
   if (code == 0) fuzz::check(os.files.has("7P.DAT"), "done without 7P.DAT");
   return 0;

@@ -21,8 +21,9 @@ Seen visit(const std::vector<std::string>& parts, std::size_t scan) {
   fake::FakePlatform os;
   if (parts.size() > 1) os.files.put("TALIX.CFG", parts[1]);
   if (parts.size() > 2) os.files.put("TALIX.TXT", parts[2]);
-  int code = os.run([scan](common::Platform& p, const common::CommandTail& t) { return talix::run(p, t, scan); },
-                    parts[0]);
+  int code = os.run(
+      [scan](common::Platform& p, const common::CommandTail& t) { return talix::run_with(p, t, {scan}); },
+      talix::frame, parts[0]);
   // A service only reads: no file appears.
   for (const auto& name : os.files.names())
     fuzz::check(name == "TALIX.CFG" || name == "TALIX.TXT", "an unexpected file");

@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   os.environment.vars["WEEDOUT_LAYOUT"] = std::to_string(size_of);
   // Small buffers, so that a small list already takes several reads and writes.
   weedout::Buffers buffers{3, 2};
-  int code = os.run([&](common::Platform& p, const common::CommandTail& t) { return weedout::run_with(p, t, buffers); },
-                    std::to_string(weeks));
+  int code = os.run(
+      [&](common::Platform& p, const common::CommandTail& t) { return weedout::run_with(p, t, buffers); },
+      weedout::frame, std::to_string(weeks));
   fuzz::check(code <= 10 || code == 100 || code == 101, "an exit code WEEDOUT does not give");
   if (code != 0 || own_setup) return 0;
   if (weeks == 0) return 0;  // the help
