@@ -129,6 +129,15 @@ TEST_F(Desclink, NoDescriptIonShowsTheUsageAndEndsWithTwo) {
   EXPECT_EQ(q.screen.window_text().substr(0, 29), "DESCRIPT.ION niet gevonden.\r\n");
 }
 
+TEST_F(Desclink, ADirectoryOfManyWildcardsIsLookedUpAtOnce) {
+  // Found by fuzzing: the directory's last part is matched as a pattern, and
+  // forty stars against YAPPLBL.SYS once took the fake's matcher for ever.
+  p.files.put(labels, "");
+  const std::string stars(40, '*');
+  EXPECT_EQ(run("C:/FBB/SYSTEM/Y" + stars + "##"), 2);
+  EXPECT_EQ(window(), desclink_expected::not_found("C:/FBB/SYSTEM/Y" + stars + "##\\"));
+}
+
 TEST_F(Desclink, HowALineSplitsIntoNameAndDescription) {
   put_area_file("TENCHARS.Z");
   put_area_file("ABCDEFGHIJKL");
