@@ -2,9 +2,12 @@
 #include "weedout/user_list.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "common/words.h"
 
@@ -70,23 +73,11 @@ void UserList::note_cases(const UserItem& user) {
 bool UserList::add(const UserItem& user, std::uint32_t no) {
   if (size_ == capacity_ && !grow(capacity_ == 0 ? first_capacity : capacity_ * 2)) return false;
   auto n = static_cast<std::uint32_t>(size_);
-  if (walking_ || mixes_cases(user)) {
-    // The blocks grow in std::vector; memory that runs out there is the same
-    // shortage as for the nodes.
-    try {
-      if (!walking_) start_walking();
-      insert(item_of(user, n));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    nodes_[n].user = user;
-    nodes_[n].no = no;
-    ++size_;
-    return true;
-  }
   nodes_[n].user = user;
   nodes_[n].no = no;
   ++size_;
+  // Once cases mix, finish() replays every insertion; nothing more to note.
+  if (mixed_ || (mixed_ = mixes_cases(user))) return true;
   note_cases(user);
   // With byte order the head is the first node of the least key so far; a
   // key equal to it goes in directly behind it.
@@ -134,144 +125,289 @@ void UserList::link_sorted() {
   }
 }
 
-UserList::Item UserList::item_of(const UserItem& user, std::uint32_t node) {
-  UserItem folded = user;
-  for (std::size_t i = 0; i < 7; ++i) folded[i] = static_cast<std::uint8_t>(common::upper(static_cast<char>(folded[i])));
-  return {packed(folded), packed(user), node};
-}
+// The replay of the insertions once cases mix.
+//
+// before(x, N) is decided at the first position p where x and N differ with
+// the case of letters ignored (or at position 8): x is before N when its raw
+// byte there is smaller. So the nodes x that do NOT sort before N, the ones
+// at which N's walk stops, fall into eight groups, one per p: x agrees with
+// N in positions 1 to p without regard to case, and its raw byte at p is
+// above N's there without being the other case of N's letter (for p = 8:
+// the raw byte is N's or above). A group is a range of "classes": keys that
+// share the upper-cased bytes before p and the raw byte at p. N stops in
+// front of the class member nearest the front, so each class keeps only that
+// node, and N's place is the nearest of at most 16 ranges of classes.
+//
+// The classes come from the keys sorted with case ignored: keys agreeing in
+// positions 1 to p are a block of that order, and only blocks whose keys
+// differ at p (at position 8, blocks of two or more keys) can hold a group.
+// A block has at most 256 classes, one per raw byte, kept in buckets of 16,
+// so a range costs at most 46 comparisons.
+//
+// Which of two nodes is nearer the front is answered by labels that grow
+// along the list (order maintenance): a node gets the middle of the gap
+// between its neighbours, and where there is no gap the smallest aligned
+// range of labels around it that is sparse enough is spaced out again
+// (Bender et al., "Two simplified algorithms for maintaining order in a list").
+//
+// Bound: the sort and the blocks take O(n log n); each insertion costs eight
+// binary searches among the blocks, at most 16 ranges of at most 46
+// comparisons, the updates of eight classes and an amortised O(log n) for
+// the labels: O(n log n) for any list, however its cases, duplicates and SSID
+// bytes fall. The index holds at most 8 bytes per node for the labels, 8 for
+// the links and 5 per class; a key makes at most one class a block, and
+// classes exist only in blocks where keys part.
+namespace {
 
-// before() on items: the first position whose upper-cased bytes differ, or
-// position 8, decides by the raw byte.
-bool UserList::item_before(const Item& a, const Item& b) {
-  unsigned at = first_difference(a.folded, b.folded);
-  if (at == 8) return false;  // equal without regard to case, and at position 8 as they stand
-  return byte_of(a.raw, at) < byte_of(b.raw, at);
-}
+constexpr std::uint32_t no_node = UserList::none;
 
-void UserList::note(Block& block, const Item& item) {
-  if (block.items.size() == 1) {
-    block.prefix = item.folded;
-    block.common = 8;
-    for (unsigned i = 0; i < 8; ++i) block.least[i] = block.most[i] = byte_of(item.raw, i);
-    return;
+// Bytes 1 to 7 upper-cased, byte 8 as it stands.
+std::uint64_t folded(std::uint64_t raw) {
+  std::uint64_t f = raw;
+  for (unsigned i = 0; i < 7; ++i) {
+    std::uint8_t c = byte_of(raw, i);
+    if (c >= 'a' && c <= 'z') f -= std::uint64_t{0x20} << (56 - 8 * i);
   }
-  block.common = std::min(block.common, first_difference(block.prefix, item.folded));
-  for (unsigned i = 0; i < 8; ++i) {
-    block.least[i] = std::min(block.least[i], byte_of(item.raw, i));
-    block.most[i] = std::max(block.most[i], byte_of(item.raw, i));
-  }
+  return f;
 }
 
-void UserList::summarise(Block& block) {
-  std::vector<Item> items;
-  items.swap(block.items);
-  for (const Item& item : items) {
-    block.items.push_back(item);
-    note(block, item);
-  }
-}
+// The first `p` bytes of a packed key.
+std::uint64_t prefix_of(std::uint64_t key, unsigned p) { return p == 0 ? 0 : key & ~std::uint64_t{0} << (64 - 8 * p); }
 
-// The list the sort has built so far, cut into half-full blocks.
-void UserList::start_walking() {
-  link_sorted();
-  walking_ = true;
-  for (std::uint32_t at = top_; at != none; at = nodes_[at].next) {
-    if (chain_.empty() || blocks_[chain_.back()].items.size() >= block_capacity_ / 2) {
-      blocks_.emplace_back();
-      blocks_.back().items.reserve(block_capacity_ + 1);
-      chain_.push_back(static_cast<std::uint32_t>(blocks_.size() - 1));
+// The list in order, with labels that grow from front to back. One extra
+// node at index n stands for the head's place and keeps label 0.
+class OrderedList {
+ public:
+  explicit OrderedList(std::uint32_t n) : label_(n + std::size_t{1}, 0), next_(n + std::size_t{1}, no_node), prev_(n + std::size_t{1}, no_node), tail_(n) {}
+
+  std::uint32_t front() const { return static_cast<std::uint32_t>(label_.size() - 1); }
+  std::uint32_t tail() const { return tail_; }
+  std::uint32_t next(std::uint32_t x) const { return next_[x]; }
+  std::uint32_t prev(std::uint32_t x) const { return prev_[x]; }
+  bool nearer(std::uint32_t a, std::uint32_t b) const { return label_[a] < label_[b]; }
+
+  void insert_after(std::uint32_t a, std::uint32_t y) {
+    const std::uint32_t b = next_[a];
+    if (room_after(a) < 2) spread(a);
+    const std::uint64_t gap = room_after(a);
+    // At the back, small steps leave room for the many that follow there.
+    label_[y] = label_[a] + (b == no_node ? std::min(gap / 2, std::uint64_t{1} << 32) : gap / 2);
+    next_[y] = b;
+    prev_[y] = a;
+    next_[a] = y;
+    if (b == no_node) tail_ = y;
+    else prev_[b] = y;
+  }
+
+ private:
+  static constexpr std::uint64_t top_label = ~std::uint64_t{0};
+
+  std::uint64_t room_after(std::uint32_t a) const { return (next_[a] == no_node ? top_label : label_[next_[a]]) - label_[a]; }
+
+  // Spaces out the smallest range of 2^i labels around `a` that holds fewer
+  // than (2 / 1.4)^i nodes, the new one counted; such a range always exists
+  // for up to 8e9 nodes, and each node is moved O(log n) times amortised.
+  void spread(std::uint32_t a) {
+    std::uint32_t first = a, last = a;
+    std::uint64_t count = 1;
+    double limit = 1;
+    for (unsigned i = 1; i <= 64; ++i) {
+      limit *= 2.0 / 1.4;
+      const std::uint64_t size_less_1 = i == 64 ? top_label : (std::uint64_t{1} << i) - 1;
+      const std::uint64_t lo = label_[a] & ~size_less_1;
+      const std::uint64_t hi = lo + size_less_1;
+      while (prev_[first] != no_node && label_[prev_[first]] >= lo) first = prev_[first], ++count;
+      while (next_[last] != no_node && label_[next_[last]] <= hi) last = next_[last], ++count;
+      if (static_cast<double>(count + 1) >= limit) continue;
+      const std::uint64_t step = size_less_1 / (count + 1);
+      std::uint64_t label = lo;
+      for (std::uint32_t x = first;; x = next_[x], label += step) {
+        label_[x] = label;
+        if (x == last) break;
+      }
+      return;
     }
-    Block& block = blocks_[chain_.back()];
-    block.items.push_back(item_of(nodes_[at].user, at));
-    note(block, block.items.back());
   }
-}
 
-// The walking insertion: in front of the head when the key sorts before it,
-// else in front of the first node after the head whose key does not sort
-// before the new one, else at the end.
-void UserList::insert(const Item& item) {
-  std::size_t place_block = 0, place = 0;
-  if (chain_.empty()) {
-    blocks_.emplace_back();
-    blocks_.back().items.reserve(block_capacity_ + 1);
-    chain_.push_back(static_cast<std::uint32_t>(blocks_.size() - 1));
-  } else if (!item_before(item, blocks_[chain_[0]].items[0])) {
-    bool found = false;
-    for (std::size_t c = 0; c < chain_.size() && !found; ++c) {
-      const Block& block = blocks_[chain_[c]];
-      std::size_t from = c == 0 ? 1 : 0;  // the head itself is passed over
-      if (c > 0) {
-        unsigned at = first_difference(block.prefix, item.folded);
-        if (at < block.common) {
-          // Every key here shares the new one's upper-cased bytes before
-          // `at` and differs from it at `at`: the raw byte there decides.
-          std::uint8_t mine = byte_of(item.raw, at);
-          if (block.most[at] < mine) continue;
-          if (block.least[at] > mine) {
-            place_block = c;
-            place = 0;
-            found = true;
-            break;
-          }
+  std::vector<std::uint64_t> label_;
+  std::vector<std::uint32_t> next_;
+  std::vector<std::uint32_t> prev_;
+  std::uint32_t tail_;
+};
+
+// The classes of one key position.
+struct Position {
+  std::vector<std::uint64_t> prefix;  // of the blocks that hold classes, ascending
+  std::vector<std::uint32_t> base;    // each block's first class; one more at the end
+  std::vector<std::uint8_t> raw;      // per class, ascending within a block
+  std::vector<std::uint32_t> first;   // per class, its node nearest the front
+  std::vector<std::uint32_t> bucket;  // per 16 classes, the nearest of their firsts
+};
+
+class Index {
+ public:
+  Index(const UserRec* nodes, std::uint32_t n) : list_(n) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> keys(n);  // folded, raw
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::uint64_t raw = packed(nodes[i].user);
+      keys[i] = {folded(raw), raw};
+    }
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (unsigned p = 0; p < 8; ++p) {
+      Position& at = positions_[p];
+      for (std::uint32_t s = 0, e; s < n; s = e) {
+        const std::uint64_t prefix = prefix_of(keys[s].first, p);
+        for (e = s + 1; e < n && prefix_of(keys[e].first, p) == prefix;) ++e;
+        const bool parts = p < 7 ? byte_of(keys[s].first, p) != byte_of(keys[e - 1].first, p) : e - s >= 2;
+        if (!parts) continue;
+        std::array<std::uint64_t, 4> seen{};
+        for (std::uint32_t k = s; k < e; ++k) {
+          std::uint8_t r = byte_of(keys[k].second, p);
+          seen[r >> 6] |= std::uint64_t{1} << (r & 63);
         }
+        at.prefix.push_back(prefix);
+        at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
+        for (unsigned w = 0; w < 4; ++w)
+          for (std::uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
+            at.raw.push_back(static_cast<std::uint8_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
       }
-      for (std::size_t j = from; j < block.items.size(); ++j) {
-        if (!item_before(block.items[j], item)) {
-          place_block = c;
-          place = j;
-          found = true;
-          break;
-        }
-      }
-    }
-    if (!found) {
-      place_block = chain_.size() - 1;
-      place = blocks_[chain_[place_block]].items.size();
+      at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
+      at.first.assign(at.raw.size(), no_node);
+      at.bucket.assign((at.raw.size() + 15) / 16, no_node);
     }
   }
 
-  Block& block = blocks_[chain_[place_block]];
-  block.items.insert(block.items.begin() + static_cast<std::ptrdiff_t>(place), item);
-  note(block, item);
-  if (block.items.size() > block_capacity_) {
-    Block second;
-    second.items.reserve(block_capacity_ + 1);
-    std::size_t half = block.items.size() / 2;
-    second.items.assign(block.items.begin() + static_cast<std::ptrdiff_t>(half), block.items.end());
-    block.items.resize(half);
-    summarise(block);
-    summarise(second);
-    blocks_.push_back(std::move(second));
-    chain_.insert(chain_.begin() + static_cast<std::ptrdiff_t>(place_block) + 1,
-                  static_cast<std::uint32_t>(blocks_.size() - 1));
+  // Inserts node `x` with key `raw` where the walk from `head` would put it.
+  void insert(std::uint32_t x, std::uint64_t raw, std::uint32_t& head, std::uint64_t& head_raw) {
+    if (head == no_node) {
+      head = x;
+      head_raw = raw;
+      return;
+    }
+    Spots spots;
+    const std::uint64_t fold = folded(raw);
+    if (key_before(fold, raw, folded(head_raw), head_raw)) {
+      // The old head becomes the first node behind the new one.
+      locate(head_raw, spots);
+      list_.insert_after(list_.front(), head);
+      note(head, spots);
+      head = x;
+      head_raw = raw;
+      return;
+    }
+    locate(raw, spots);
+    std::uint32_t stop = no_node;
+    for (unsigned p = 0; p < 8; ++p) {
+      if (spots.own[p] == no_node) continue;
+      const Position& at = positions_[p];
+      const std::uint32_t end = spots.end[p];
+      const std::uint8_t mine = byte_of(raw, p);
+      std::uint32_t from = p < 7 ? spots.own[p] + 1 : spots.own[p];
+      if (p < 7 && mine >= 'A' && mine <= 'Z') {
+        // Its lower case ties with it here and is decided further on.
+        const auto* r = at.raw.data();
+        auto other = static_cast<std::uint32_t>(std::lower_bound(r + from, r + end, mine + 0x20) - r);
+        stop = nearer(stop, nearest(at, from, other));
+        from = other < end && r[other] == mine + 0x20 ? other + 1 : other;
+      }
+      stop = nearer(stop, nearest(at, from, end));
+    }
+    list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
+    note(x, spots);
   }
+
+  // The list from the head on, as NEXT links of the nodes.
+  void link(UserRec* nodes, std::uint32_t head) const {
+    std::uint32_t last = head;
+    for (std::uint32_t x = list_.next(list_.front()); x != no_node; x = list_.next(x)) {
+      nodes[last].next = x;
+      last = x;
+    }
+    nodes[last].next = no_node;
+  }
+
+ private:
+  // Per position: the class of the key's raw byte and the end of its block,
+  // or no_node where the key's block holds no classes.
+  struct Spots {
+    std::array<std::uint32_t, 8> own;
+    std::array<std::uint32_t, 8> end;
+  };
+
+  static bool key_before(std::uint64_t fa, std::uint64_t ra, std::uint64_t fb, std::uint64_t rb) {
+    unsigned at = first_difference(fa, fb);
+    return at < 8 && byte_of(ra, at) < byte_of(rb, at);
+  }
+
+  void locate(std::uint64_t raw, Spots& spots) const {
+    const std::uint64_t fold = folded(raw);
+    for (unsigned p = 0; p < 8; ++p) {
+      const Position& at = positions_[p];
+      const std::uint64_t prefix = prefix_of(fold, p);
+      auto it = std::lower_bound(at.prefix.begin(), at.prefix.end(), prefix);
+      spots.own[p] = no_node;
+      if (it == at.prefix.end() || *it != prefix) continue;
+      const auto block = static_cast<std::size_t>(it - at.prefix.begin());
+      const auto* r = at.raw.data();
+      // Every key's own raw byte is among its block's classes.
+      spots.own[p] = static_cast<std::uint32_t>(std::lower_bound(r + at.base[block], r + at.base[block + 1], byte_of(raw, p)) - r);
+      spots.end[p] = at.base[block + 1];
+    }
+  }
+
+  // `x` has just gone in: it may be the nearest of its classes.
+  void note(std::uint32_t x, const Spots& spots) {
+    for (unsigned p = 0; p < 8; ++p) {
+      const std::uint32_t c = spots.own[p];
+      if (c == no_node) continue;
+      Position& at = positions_[p];
+      at.first[c] = nearer(at.first[c], x);
+      at.bucket[c / 16] = nearer(at.bucket[c / 16], x);
+    }
+  }
+
+  std::uint32_t nearer(std::uint32_t a, std::uint32_t b) const {
+    if (a == no_node) return b;
+    if (b == no_node) return a;
+    return list_.nearer(b, a) ? b : a;
+  }
+
+  // The node nearest the front among the classes [from, to).
+  std::uint32_t nearest(const Position& at, std::uint32_t from, std::uint32_t to) const {
+    std::uint32_t best = no_node;
+    for (; from < to && from % 16 != 0; ++from) best = nearer(best, at.first[from]);
+    for (; from + 16 <= to; from += 16) best = nearer(best, at.bucket[from / 16]);
+    for (; from < to; ++from) best = nearer(best, at.first[from]);
+    return best;
+  }
+
+  OrderedList list_;
+  std::array<Position, 8> positions_;
+};
+
+}  // namespace
+
+void UserList::replay() {
+  const auto n = static_cast<std::uint32_t>(size_);
+  Index index(nodes_, n);
+  std::uint32_t head = none;
+  std::uint64_t head_raw = 0;
+  for (std::uint32_t x = 0; x < n; ++x) index.insert(x, packed(nodes_[x].user), head, head_raw);
+  top_ = head;
+  if (head != none) index.link(nodes_, head);
+  linked_ = true;
 }
-
-void UserList::link_blocks() {
-  top_ = none;
-  std::uint32_t last = none;
-  for (std::uint32_t c : chain_) {
-    for (const Item& item : blocks_[c].items) {
-      if (last == none) {
-        top_ = item.node;
-      } else {
-        nodes_[last].next = item.node;
-      }
-      last = item.node;
+bool UserList::finish() {
+  if (mixed_) {
+    try {
+      replay();
+    } catch (const std::bad_alloc&) {
+      return false;
     }
-  }
-  if (last != none) nodes_[last].next = none;
-  blocks_.clear();
-  chain_.clear();
-}
-
-void UserList::finish() {
-  if (walking_) {
-    link_blocks();
   } else if (!linked_) {
     link_sorted();
   }
+  return true;
 }
 
 }  // namespace weedout

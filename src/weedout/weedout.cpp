@@ -361,7 +361,11 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
         break;
     }
   }
-  list.finish();
+  if (!list.finish()) {
+    report.line(texts::failed);
+    report.line(texts::error9);
+    return to_int(Exit::NoMemory);
+  }
   report.line(texts::done);
 
   report.line();
