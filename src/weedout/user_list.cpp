@@ -238,6 +238,7 @@ class OrderedList {
 // The classes of one key position.
 struct Position {
   std::vector<std::uint64_t> prefix;  // of the blocks that hold classes, ascending
+  std::vector<std::uint64_t> sample;  // every 32nd of them
   std::vector<std::uint32_t> base;    // each block's first class; one more at the end
   std::vector<std::uint8_t> raw;      // per class, ascending within a block
   std::vector<std::uint32_t> first;   // per class, its node nearest the front
@@ -246,24 +247,33 @@ struct Position {
 
 class Index {
  public:
-  Index(const UserRec* nodes, std::uint32_t n) : list_(n) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> keys(n);  // folded, raw
-    for (std::uint32_t i = 0; i < n; ++i) {
-      std::uint64_t raw = packed(nodes[i].user);
-      keys[i] = {folded(raw), raw};
+  // Nodes are known here by their rank in the keys' order with case ignored,
+  // so that the nodes of one block, which one insertion looks at, lie close
+  // together in memory.
+  Index(const UserRec* nodes, std::uint32_t n) : node_(n), rank_(n), parts_(n, 0) {
+    struct Key {
+      std::uint64_t fold;
+      std::uint32_t node;
+    };
+    std::vector<Key> keys(n);
+    for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold < b.fold; });
+    for (std::uint32_t k = 0; k < n; ++k) {
+      node_[k] = keys[k].node;
+      rank_[keys[k].node] = k;
     }
-    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (unsigned p = 0; p < 8; ++p) {
       Position& at = positions_[p];
       for (std::uint32_t s = 0, e; s < n; s = e) {
-        const std::uint64_t prefix = prefix_of(keys[s].first, p);
-        for (e = s + 1; e < n && prefix_of(keys[e].first, p) == prefix;) ++e;
-        const bool parts = p < 7 ? byte_of(keys[s].first, p) != byte_of(keys[e - 1].first, p) : e - s >= 2;
+        const std::uint64_t prefix = prefix_of(keys[s].fold, p);
+        for (e = s + 1; e < n && prefix_of(keys[e].fold, p) == prefix;) ++e;
+        const bool parts = p < 7 ? byte_of(keys[s].fold, p) != byte_of(keys[e - 1].fold, p) : e - s >= 2;
         if (!parts) continue;
         std::array<std::uint64_t, 4> seen{};
         for (std::uint32_t k = s; k < e; ++k) {
-          std::uint8_t r = byte_of(keys[k].second, p);
+          const std::uint8_t r = nodes[keys[k].node].user[p];
           seen[r >> 6] |= std::uint64_t{1} << (r & 63);
+          parts_[k] |= static_cast<std::uint8_t>(1u << p);
         }
         at.prefix.push_back(prefix);
         at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
@@ -272,10 +282,16 @@ class Index {
             at.raw.push_back(static_cast<std::uint8_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
       }
       at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
+      for (std::size_t b = 0; b < at.prefix.size(); b += chunk) at.sample.push_back(at.prefix[b]);
       at.first.assign(at.raw.size(), no_node);
       at.bucket.assign((at.raw.size() + 15) / 16, no_node);
     }
+    std::vector<Key>().swap(keys);  // gone before the list takes its room
+    list_ = OrderedList(n);
   }
+
+  std::uint32_t rank(std::uint32_t node) const { return rank_[node]; }
+  std::uint32_t node(std::uint32_t rank) const { return node_[rank]; }
 
   // Inserts node `x` with key `raw` where the walk from `head` would put it.
   void insert(std::uint32_t x, std::uint64_t raw, std::uint32_t& head, std::uint64_t& head_raw) {
@@ -288,14 +304,14 @@ class Index {
     const std::uint64_t fold = folded(raw);
     if (key_before(fold, raw, folded(head_raw), head_raw)) {
       // The old head becomes the first node behind the new one.
-      locate(head_raw, spots);
+      locate(head, head_raw, spots);
       list_.insert_after(list_.front(), head);
       note(head, spots);
       head = x;
       head_raw = raw;
       return;
     }
-    locate(raw, spots);
+    locate(x, raw, spots);
     std::uint32_t stop = no_node;
     for (unsigned p = 0; p < 8; ++p) {
       if (spots.own[p] == no_node) continue;
@@ -320,10 +336,10 @@ class Index {
   void link(UserRec* nodes, std::uint32_t head) const {
     std::uint32_t last = head;
     for (std::uint32_t x = list_.next(list_.front()); x != no_node; x = list_.next(x)) {
-      nodes[last].next = x;
+      nodes[node_[last]].next = node_[x];
       last = x;
     }
-    nodes[last].next = no_node;
+    nodes[node_[last]].next = no_node;
   }
 
  private:
@@ -339,15 +355,28 @@ class Index {
     return at < 8 && byte_of(ra, at) < byte_of(rb, at);
   }
 
-  void locate(std::uint64_t raw, Spots& spots) const {
+  void locate(std::uint32_t x, std::uint64_t raw, Spots& spots) const {
     const std::uint64_t fold = folded(raw);
     for (unsigned p = 0; p < 8; ++p) {
+      spots.own[p] = no_node;
+      if (!(parts_[x] >> p & 1u)) continue;
       const Position& at = positions_[p];
       const std::uint64_t prefix = prefix_of(fold, p);
-      auto it = std::lower_bound(at.prefix.begin(), at.prefix.end(), prefix);
-      spots.own[p] = no_node;
-      if (it == at.prefix.end() || *it != prefix) continue;
-      const auto block = static_cast<std::size_t>(it - at.prefix.begin());
+      // The block is there: a branch-free search among every 8th prefix,
+      // which stays in the cache, then among the 8 it leads to.
+      std::size_t at_chunk = 0;
+      for (std::size_t len = at.sample.size(); len > 1;) {
+        const std::size_t half = len / 2;
+        at_chunk = at.sample[at_chunk + half] <= prefix ? at_chunk + half : at_chunk;
+        len -= half;
+      }
+      const std::uint64_t* base = at.prefix.data() + at_chunk * chunk;
+      for (std::size_t len = std::min(chunk, at.prefix.size() - at_chunk * chunk); len > 1;) {
+        const std::size_t half = len / 2;
+        base = base[half] <= prefix ? base + half : base;
+        len -= half;
+      }
+      const auto block = static_cast<std::size_t>(base - at.prefix.data());
       const auto* r = at.raw.data();
       // Every key's own raw byte is among its block's classes.
       spots.own[p] = static_cast<std::uint32_t>(std::lower_bound(r + at.base[block], r + at.base[block + 1], byte_of(raw, p)) - r);
@@ -381,8 +410,13 @@ class Index {
     return best;
   }
 
-  OrderedList list_;
+  static constexpr std::size_t chunk = 8;  // prefixes per sample: one cache line
+
+  std::vector<std::uint32_t> node_;   // per rank
+  std::vector<std::uint32_t> rank_;   // per node
+  std::vector<std::uint8_t> parts_;   // per rank: the positions where its block holds classes
   std::array<Position, 8> positions_;
+  OrderedList list_{0};
 };
 
 }  // namespace
@@ -392,11 +426,12 @@ void UserList::replay() {
   Index index(nodes_, n);
   std::uint32_t head = none;
   std::uint64_t head_raw = 0;
-  for (std::uint32_t x = 0; x < n; ++x) index.insert(x, packed(nodes_[x].user), head, head_raw);
-  top_ = head;
+  for (std::uint32_t x = 0; x < n; ++x) index.insert(index.rank(x), packed(nodes_[x].user), head, head_raw);
+  top_ = head == none ? none : index.node(head);
   if (head != none) index.link(nodes_, head);
   linked_ = true;
 }
+
 bool UserList::finish() {
   if (mixed_) {
     try {
