@@ -65,6 +65,23 @@ inline constexpr std::string_view error5 = "ERROR 5: Can't close files.";
 inline constexpr std::string_view error7 = "ERROR 7: This program can't work after December 31st AD 2099.";
 inline constexpr std::string_view error8 = "ERROR 8: Can't rename files.";
 inline constexpr std::string_view error9 = "ERROR 9: Not enough memory for the user list.";
+inline constexpr std::string_view error10 = "ERROR 10: Can't tell the record layout of ";
+
+// Without INIT.SRV: the user list is in the `data` directory of FBB's configuration.
+inline constexpr std::string_view data_in = ": data = ";
+
+// The setting that states a list's layout, and what the reports say of layouts.
+inline constexpr std::string_view layout_setting = "WEEDOUT_LAYOUT";
+inline constexpr std::string_view both_fit =
+    "Its length fits 360-byte (DOS) and 380-byte (64-bit FBB) records alike, and its records do not tell.";
+inline constexpr std::string_view bad_setting = "WEEDOUT_LAYOUT must be 360 (DOS) or 380 (64-bit FBB), not \"";
+inline constexpr std::string_view state_it = "Set WEEDOUT_LAYOUT=360 (DOS) or WEEDOUT_LAYOUT=380 (64-bit FBB). Nothing changed.";
+// After ERROR 3 when the list ends in an incomplete record.
+inline constexpr std::string_view size_cause = "Its length of ";
+inline constexpr std::string_view size_cause_any = " bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.";
+inline constexpr std::string_view size_cause_set = "-byte user records (WEEDOUT_LAYOUT).";
+inline constexpr std::string_view size_cause_set_lead = " bytes is no whole number of ";
+inline constexpr std::string_view empty_cause = "The list is empty: it holds no user records.";
 
 // The ErrorLevel the batch file sees.
 enum class Exit : int {
@@ -78,6 +95,7 @@ enum class Exit : int {
   After2099 = 7,
   CantRename = 8,
   NoMemory = 9,
+  UnknownLayout = 10,
 };
 
 constexpr int to_int(Exit e) { return static_cast<int>(e); }

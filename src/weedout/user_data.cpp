@@ -23,9 +23,11 @@ UserItem call_sign_of(Record user) {
   return key;
 }
 
-DateField last_connect_of(Record user) {
-  return static_cast<DateField>(byte_at(user, 80)) | static_cast<DateField>(byte_at(user, 81)) << 8 |
-         static_cast<DateField>(byte_at(user, 82)) << 16 | static_cast<DateField>(byte_at(user, 83)) << 24;
+std::uint64_t last_connect_of(Record user, const Layout& layout) {
+  std::uint64_t value = 0;
+  for (std::size_t i = layout.last_connect_bytes; i > 0; --i)
+    value = value << 8 | byte_at(user, layout.last_connect_at + i - 1);
+  return value;
 }
 
 bool before(const UserItem& a, const UserItem& b) {
@@ -34,11 +36,13 @@ bool before(const UserItem& a, const UserItem& b) {
   return a[i] < b[i];
 }
 
-bool out_of_date(Record user, DateField valid_from) { return last_connect_of(user) < valid_from; }
+bool out_of_date(Record user, const Layout& layout, DateField valid_from) {
+  return last_connect_of(user, layout) < valid_from;
+}
 
-Kind kind_of(Record user, DateField valid_from) {
+Kind kind_of(Record user, const Layout& layout, DateField valid_from) {
   if (byte_at(user, 0) == 0) return Kind::Dead;
-  if (out_of_date(user, valid_from)) return Kind::Outdated;
+  if (out_of_date(user, layout, valid_from)) return Kind::Outdated;
   return Kind::Active;
 }
 

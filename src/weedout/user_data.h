@@ -10,18 +10,32 @@
 
 namespace weedout {
 
-// USERDATA: one record of INF.SYS, copied unchanged.
-inline constexpr std::size_t record_size = 360;
+// Where a user list's records keep what WEEDOUT reads. The call sign is at
+// bytes 0 to 7 in both; the last connection is a little-endian count of
+// seconds since 1970 whose width follows FBB's `long`.
+struct Layout {
+  std::size_t record_size;
+  std::size_t last_connect_at;
+  std::size_t last_connect_bytes;
+};
+// DOS FBB and the 32-bit builds: 360 bytes, the time at 80 to 83.
+inline constexpr Layout dos_layout{360, 80, 4};
+// The 64-bit Linux build (xfbbd): 380 bytes, the time at 88 to 95.
+inline constexpr Layout wide_layout{380, 88, 8};
+// The largest record of any layout, for buffers sized at compile time.
+inline constexpr std::size_t max_record_size = 380;
+
 // USERITEM: bytes 0 to 7, the call sign with its SSID byte, the sort key.
 using UserItem = std::array<std::uint8_t, 8>;
 // DATEFIELD: seconds since 1970, least significant byte first.
 using DateField = std::uint32_t;
 
-using Record = std::span<const std::byte, record_size>;
+// USERDATA: one record of INF.SYS, copied unchanged; `record_size` bytes.
+using Record = std::span<const std::byte>;
 
 UserItem call_sign_of(Record user);
-// LASTCONNECT: bytes 80 to 83.
-DateField last_connect_of(Record user);
+// LASTCONNECT, unsigned, as wide as the layout keeps it.
+std::uint64_t last_connect_of(Record user, const Layout& layout);
 
 enum class Kind : std::uint8_t { Dead, Outdated, Active };
 
@@ -31,8 +45,9 @@ enum class Kind : std::uint8_t { Dead, Outdated, Active };
 // cases: "A" < "B" < "a", yet "A" and "a" tie.
 bool before(const UserItem& a, const UserItem& b);
 
-bool out_of_date(Record user, DateField valid_from);
-Kind kind_of(Record user, DateField valid_from);
+// Compared at 64 bits, so a wide time past 2^32 is never out of date.
+bool out_of_date(Record user, const Layout& layout, DateField valid_from);
+Kind kind_of(Record user, const Layout& layout, DateField valid_from);
 
 // VALIDFROM for a date and a number of weeks: midnight at the start of the
 // day 7 * weeks days back, or 0 when that falls before 1970 or weeks is 0.

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/run_frame.h"
 #include "common/string.h"
 #include "common/text_reader.h"
+#include "host/fbb_config.h"
+#include "weedout/layout.h"
 #include "weedout/texts.h"
 #include "weedout/user_data.h"
 #include "weedout/user_list.h"
@@ -82,10 +85,22 @@ std::optional<Exit> get_start(common::Platform& os, Report& report, std::string_
   return std::nullopt;
 }
 
-// USERDIR from the fifth line of INIT.SRV that is not a comment, exactly as read.
+// USERDIR from the fifth line of INIT.SRV that is not a comment, exactly as
+// read. Where there is no INIT.SRV, FBB on Linux names it in its own
+// configuration as `data`.
 std::optional<Exit> find_user_dir(common::Platform& os, Report& report, std::string& user_dir) {
   report.say(texts::locating);
   auto config = os.files.open(texts::setup_file, common::OpenMode::Read);
+  if (!config && config.error() == DosError::FileNotFound) {
+    if (auto fbb = host::find_fbb(os.environment, os.files)) {
+      user_dir = fbb->data;
+      report.say(fbb->file);
+      report.say(texts::data_in);
+      report.say(user_dir);
+      report.line(texts::found);
+      return std::nullopt;
+    }
+  }
   if (!config) {
     report.line(texts::failed);
     report.line(texts::error1);
@@ -115,7 +130,8 @@ class RecordReader {
  public:
   enum class Got : std::uint8_t { Record, End, Fault };
 
-  RecordReader(File& file, std::span<std::byte> buffer) : file_(file), buffer_(buffer) {
+  RecordReader(File& file, std::span<std::byte> buffer, std::size_t record_size)
+      : file_(file), buffer_(buffer), record_size_(record_size) {
     auto size = file_.size();
     if (size) length_ = *size;
     else sound_ = false;
@@ -125,10 +141,14 @@ class RecordReader {
     if (at_ < have_) return Got::Record;
     if (position_ == length_ && position_ > 0) return Got::End;
     // An empty list, or an incomplete last record, fails at its read.
-    if (!sound_ || length_ - position_ < record_size) return Got::Fault;
+    if (!sound_) return Got::Fault;
+    if (length_ - position_ < record_size_) {
+      short_end_ = true;
+      return Got::Fault;
+    }
     at_ = have_ = 0;
-    std::uint64_t whole = (length_ - position_) / record_size * record_size;
-    std::size_t want = single_ ? record_size : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
+    std::uint64_t whole = (length_ - position_) / record_size_ * record_size_;
+    std::size_t want = single_ ? record_size_ : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
     auto got = file_.read(buffer_.first(want));
     if (!got || *got < want) {
       if (single_ || failed(file_.seek(position_))) return Got::Fault;
@@ -139,23 +159,89 @@ class RecordReader {
     position_ += want;
     return Got::Record;
   }
+  // Whether the fault was the end of the list in an incomplete record.
+  bool short_end() const { return short_end_; }
   // The record that next() has just found; moves on past it.
   Record take() {
-    Record user(buffer_.subspan(at_).first<record_size>());
-    at_ += record_size;
+    Record user(buffer_.subspan(at_, record_size_));
+    at_ += record_size_;
     return user;
   }
 
  private:
   File& file_;
   std::span<std::byte> buffer_;
+  std::size_t record_size_;
   std::uint64_t length_ = 0;
   std::uint64_t position_ = 0;  // of the first byte not yet in the buffer
   std::size_t have_ = 0;
   std::size_t at_ = 0;
   bool sound_ = true;
   bool single_ = false;
+  bool short_end_ = false;
 };
+
+// Reads `want.size()` bytes from the start of the file and goes back there.
+bool read_start(File& file, std::span<std::byte> want) {
+  std::size_t have = 0;
+  while (have < want.size()) {
+    auto got = file.read(want.subspan(have));
+    if (!got || *got == 0) return false;
+    have += *got;
+  }
+  return !failed(file.seek(0));
+}
+
+// The layout of the list: as WEEDOUT_LAYOUT states it, else the one its length
+// fits, else the one its records fit. Refused where none of these tells;
+// a list that fits no layout by length is read as the DOS list it was taken
+// for before, which fails at its incomplete record.
+std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& source, std::uint64_t length,
+                                  const std::string& list_path, Layout& layout, bool& stated) {
+  layout = dos_layout;
+  stated = false;
+  auto refuse = [&](std::string_view why) {
+    report.line(texts::failed);
+    report.say(texts::error10);
+    report.line(list_path);
+    report.line(why);
+    report.line(texts::state_it);
+    return Exit::UnknownLayout;
+  };
+  if (auto setting = os.environment.get(texts::layout_setting); setting && !setting->empty()) {
+    auto chosen = stated_layout(*setting);
+    if (!chosen) return refuse(std::string(texts::bad_setting) + *setting + "\".");
+    layout = *chosen;
+    stated = true;
+    return std::nullopt;
+  }
+  switch (fit_by_length(length)) {
+    case Fit::Dos:
+    case Fit::Neither: return std::nullopt;
+    case Fit::Wide: layout = wide_layout; return std::nullopt;
+    case Fit::Either: break;
+  }
+  std::vector<std::byte> sample(static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes)));
+  if (!read_start(source, sample)) {
+    report.line(texts::failure);
+    report.say(texts::error3);
+    report.line(list_path);
+    return Exit::ReadFault;
+  }
+  switch (fit_by_content(sample)) {
+    case Fit::Dos: return std::nullopt;
+    case Fit::Wide: layout = wide_layout; return std::nullopt;
+    default: return refuse(texts::both_fit);
+  }
+}
+
+// Why the list ended in an incomplete record, said after ERROR 3.
+std::string size_cause(std::uint64_t length, const Layout& layout, bool stated) {
+  if (length == 0) return std::string(texts::empty_cause);
+  std::string cause = std::string(texts::size_cause) + std::to_string(length);
+  if (stated) return cause + std::string(texts::size_cause_set_lead) + std::to_string(layout.record_size) + std::string(texts::size_cause_set);
+  return cause + std::string(texts::size_cause_any);
+}
 
 struct Slot {
   std::uint32_t no;  // record in INF.SYS, from 1
@@ -175,8 +261,10 @@ struct Work {
   std::unique_ptr<std::byte[]> slot_block;
   std::size_t read_bytes = 0;
   std::size_t write_records = 0;
+  std::size_t record_size = 0;
 
-  bool take(common::Memory& memory, const Buffers& want, std::uint64_t list_bytes) {
+  bool take(common::Memory& memory, const Buffers& want, std::uint64_t list_bytes, std::size_t size) {
+    record_size = size;
     read_bytes = std::max<std::size_t>(want.read_records, 1) * record_size;
     std::uint64_t records = std::max<std::uint64_t>(list_bytes / record_size, 1);
     write_records = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(want.write_records, 1), records));
@@ -195,6 +283,7 @@ struct Work {
 // pass; true when none occurred.
 bool write_out(Report& report, const UserList& list, File& source, File& target, const Work& work,
                std::uint64_t& count) {
+  const std::size_t record_size = work.record_size;
   std::byte* out = work.write_block.get();
   Slot* slots = work.slots();
   std::span<std::byte> window = work.read_span();
@@ -314,13 +403,20 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     report.say(list_path);
     return to_int(Exit::CantOpen);
   }
+  auto list_bytes = (*source)->size();
+  Layout layout = dos_layout;
+  bool stated = false;
+  if (auto exit = choose_layout(os, report, **source, list_bytes ? *list_bytes : 0, list_path, layout, stated)) {
+    (void)(*source)->close();  // only read so far
+    return to_int(*exit);
+  }
+  const std::size_t record_size = layout.record_size;
   report.line(texts::ok);
   report.line(texts::reading);
   report.say(texts::pass_indent);
 
   Work work;
-  auto list_bytes = (*source)->size();
-  if (!work.take(os.memory, buffers, list_bytes ? *list_bytes : 0)) {
+  if (!work.take(os.memory, buffers, list_bytes ? *list_bytes : 0, record_size)) {
     report.line(texts::failed);
     report.line(texts::error9);
     return to_int(Exit::NoMemory);
@@ -331,7 +427,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
   Counts counts;
   std::uint64_t records = 0;
-  RecordReader reader(**source, work.read_span());
+  RecordReader reader(**source, work.read_span(), record_size);
   for (;;) {
     auto got = reader.next();
     if (got == RecordReader::Got::End) break;
@@ -339,11 +435,12 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
       report.line(texts::failure);
       report.say(texts::error3);
       report.line(list_path);
+      if (reader.short_end()) report.line(size_cause(list_bytes ? *list_bytes : 0, layout, stated));
       return to_int(Exit::ReadFault);
     }
     Record user = reader.take();
     ++records;
-    switch (kind_of(user, valid_from)) {
+    switch (kind_of(user, layout, valid_from)) {
       case Kind::Dead: ++counts.erased; break;
       case Kind::Outdated: ++counts.purged; break;
       case Kind::Active:

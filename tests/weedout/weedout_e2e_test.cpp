@@ -46,6 +46,8 @@ struct Bbs {
   e2e::Run how(std::vector<std::string> args, std::string date = "1993-06-15 12:00:00") const {
     e2e::Run r{std::move(args), c / "FBB"};
     r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
+    r.env["FBBCONF"] = (c / "no-fbb.conf").string();  // never this machine's FBB
+    r.env["WEEDOUT_LAYOUT"] = "";
     e2e::fake_time(r, date);
     return r;
   }
@@ -145,7 +147,8 @@ TEST(WeedoutE2e, Errors) {
       {"no list", [](Bbs& b) { fs::remove(b.c / "FBB/SYSTEM/inf.sys"); }, "1993-06-15 12:00:00", 2,
        "FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
       {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, "1993-06-15 12:00:00", 3,
-       "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+       "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+       "Its length of 361 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
       {"INF.$$$ a directory", [](Bbs& b) { fs::create_directory(b.c / "FBB/SYSTEM/INF.$$$"); }, "1993-06-15 12:00:00", 4,
        "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
       {"a full disk", [](Bbs& b) { fs::create_symlink("/dev/full", b.c / "FBB/SYSTEM/inf.$$$"); }, "1993-06-15 12:00:00", 5,
@@ -308,6 +311,46 @@ TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
   // Both ends were met, so the kills fell across the run.
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 0);
+}
+
+
+// FBB on Linux: no INIT.SRV, the list is `inf.sys` in the data directory of
+// the configuration that FBBCONF names, in the 64-bit build's layout.
+TEST(WeedoutE2e, FbbsOwnListWithoutInitSrv) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  using weedout_expected::fbb_user;
+  using weedout_expected::wide;
+  e2e::TempDir root;
+  root.write("etc/fbb.conf", "# FBB\ndata = " + (root / "var").string() + "\n");
+  const std::string a = fbb_user(wide, "PA3ABC", cut_off), b = fbb_user(wide, "ON4XYZ", cut_off + 86400);
+  const std::string list = a + fbb_user(wide, "G0OLD", cut_off - 1) + b;
+  root.write("var/inf.sys", list);
+  fs::create_directories(root / "work");
+  e2e::Run how{{"13"}, root / "work"};
+  how.env["FBBCONF"] = (root / "etc/fbb.conf").string();
+  how.env["WEEDOUT_LAYOUT"] = "";
+  e2e::fake_time(how, "1993-06-15 12:00:00");
+  auto r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Locating user list: " + (root / "etc/fbb.conf").string() + ": data = " + (root / "var").string() +
+                       "/ Found.\r\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(root.read("var/inf.sys") == b + a);
+  EXPECT_TRUE(root.read("var/inf.old") == list);
+
+  // Eighteen erased records fit both layouts and tell neither: refused, nothing changed.
+  const std::string erased(6840, '\0');
+  root.write("var/inf.sys", erased);
+  r = e2e::run(exe, how);
+  EXPECT_EQ(r.code, 10);
+  EXPECT_NE(r.out.find("Opening current user list: FAILED.\r\nERROR 10: Can't tell the record layout of " +
+                       (root / "var").string() + "/INF.SYS\r\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(root.read("var/inf.sys") == erased);
+  EXPECT_TRUE(root.read("var/inf.old") == list);
+  EXPECT_FALSE(root.exists("var/inf.$$$"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "expected.h"
 #include "plain_insertion.h"
 #include "support/fake_platform.h"
+#include "weedout/layout.h"
 #include "weedout/texts.h"
 #include "weedout/user_data.h"
 #include "weedout/weedout.h"
@@ -18,8 +19,11 @@ using common::DosError;
 namespace texts = weedout::texts;
 
 using weedout_expected::cut_off;
+using weedout_expected::dos;
+using weedout_expected::fbb_user;
 using weedout_expected::record;
 using weedout_expected::rule;
+using weedout_expected::wide;
 
 // A call sign N0000, N0001, ... (built without operator+, which GCC 12 warns about here).
 std::string numbered(int i) {
@@ -120,7 +124,7 @@ TEST(WeedoutRecord, ValidFrom) {
 
 TEST(WeedoutRecord, KindAndKeyOrder) {
   auto kind = [](const std::string& r, std::uint32_t from) {
-    return weedout::kind_of(weedout::Record(reinterpret_cast<const std::byte*>(r.data()), 360), from);
+    return weedout::kind_of(weedout::Record(reinterpret_cast<const std::byte*>(r.data()), 360), weedout::dos_layout, from);
   };
   using weedout::Kind;
   std::string dead = record("", cut_off);
@@ -251,6 +255,8 @@ TEST(Weedout, RandomListsGiveThePlainInsertionsOrder) {
     for (auto at : plain::insertion_order(keys)) want += kept[at];
     Bbs bbs;
     bbs.list(list);
+    // Made-up short calls are no FBB's: a length that fits both layouts needs the layout stated.
+    bbs.os.environment.vars["WEEDOUT_LAYOUT"] = "360";
     // Small buffers: many reads and writes per pass.
     int code = bbs.run("13", {.read_records = 7, .write_records = 1 + seed % 50});
     if (n == 0) {
@@ -401,10 +407,12 @@ TEST(Weedout, ErrorsBeforeTheListChanges) {
        "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
       {"empty INF.SYS", [](Bbs& b) { b.list(""); }, 3,
        "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
-       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+       "The list is empty: it holds no user records.\r\n"},
       {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, 3,
        "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
-       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"},
+       "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+       "Its length of 361 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
       {"INF.$$$ cannot be created", [](Bbs& b) { b.os.files.fail_create("C:\\FBB\\SYSTEM\\INF.$$$", DosError::AccessDenied); },
        4, ""},
   };
@@ -551,6 +559,231 @@ TEST(Weedout, Rotation) {
       } else {
         EXPECT_TRUE(bbs.file(names[i]) == bytes.at(c.left[i]));
       }
+    }
+  }
+}
+
+
+// A list of `n` FBB users in falling key order, every third one outdated and
+// every seventh erased; `kept` gets the records the new list holds, sorted.
+std::string fbb_list(const weedout_expected::FbbLayout& l, int n, std::string& kept) {
+  std::string list;
+  std::vector<std::string> stays;
+  for (int i = n; i >= 1; --i) {
+    char call[24];
+    std::snprintf(call, sizeof call, "PA%dK%02d", i % 10, i % 100);
+    std::string r = fbb_user(l, call, i % 3 == 0 ? cut_off - 86400 : cut_off + 3600 * i, static_cast<std::uint32_t>(i));
+    if (i % 7 == 0) r[0] = '\0';
+    list += r;
+    if (i % 7 != 0 && i % 3 != 0) stays.push_back(r);
+  }
+  std::sort(stays.begin(), stays.end());
+  kept.clear();
+  for (auto& r : stays) kept += r;
+  return list;
+}
+
+std::span<const std::byte> bytes_of(const std::string& s) { return std::as_bytes(std::span(s.data(), s.size())); }
+
+TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
+  using weedout::Fit;
+  std::string kept;
+  std::string wide_a = fbb_list(wide, 36, kept);
+  // A wide user with 65 connections: the byte there reads as the call "A" in the DOS framing.
+  wide_a.replace(5 * 380, 380, fbb_user(wide, "ON4ABC", cut_off, 65));
+  std::string fixtures;
+  for (int i = 0; i < 19; ++i) fixtures += record(numbered(i), cut_off);
+  std::string random(6840, '\0');
+  std::mt19937 rng(1);
+  for (auto& c : random) c = static_cast<char>(rng());
+  const std::pair<const char*, std::string> lists[] = {
+      {"19 DOS users", fbb_list(dos, 19, kept)},
+      {"38 DOS users, the first one erased", std::string(1, '\0') + fbb_list(dos, 38, kept).substr(1)},
+      {"18 wide users", fbb_list(wide, 18, kept)},
+      {"36 wide users, one with 65 connections", wide_a},
+      {"19 made-up DOS records", fixtures},
+      {"all erased", std::string(6840, '\0')},
+      {"noise", random},
+  };
+  const Fit want[] = {Fit::Dos, Fit::Dos, Fit::Wide, Fit::Wide, Fit::Dos, Fit::Either, Fit::Neither};
+  for (std::size_t i = 0; i < std::size(lists); ++i) {
+    SCOPED_TRACE(lists[i].first);
+    EXPECT_EQ(weedout::fit_by_content(bytes_of(lists[i].second)), want[i]);
+  }
+
+  // One record that no FBB writes is enough to rule a layout out.
+  struct Case {
+    const char* name;
+    std::string user;
+    bool could;
+  };
+  auto dos_with = [](std::string_view call, std::uint64_t last, std::size_t at = 0, char byte = 0) {
+    std::string r = fbb_user(dos, call, last);
+    if (at) r[at] = byte;
+    return r;
+  };
+  const Case cases[] = {
+      {"a call sign", dos_with("G4XYZ", cut_off), true},
+      {"never connected", dos_with("G4XYZ", 0), true},
+      {"erased, whatever follows", dos_with("", 5, 1, 'x'), true},
+      {"no digit", dos_with("GXYZ", cut_off), false},
+      {"lower case", dos_with("g4xyz", cut_off), false},
+      {"too short", dos_with("G4", cut_off), false},
+      {"seven characters, no end", dos_with("PA3ABCD", cut_off), false},
+      {"SSID 16", dos_with("G4XYZ", cut_off, 7, 16), false},
+      {"connected before 1980", dos_with("G4XYZ", 315532799), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(weedout::could_be(bytes_of(c.user), weedout::dos_layout), c.could);
+  }
+  std::string high = fbb_user(wide, "G4XYZ", cut_off);
+  EXPECT_TRUE(weedout::could_be(bytes_of(high), weedout::wide_layout));
+  for (std::size_t at : {79, 87, 95, 103}) {
+    std::string r = high;
+    r[at] = 1;  // an upper half that a count or time below 2^32 leaves 0
+    EXPECT_FALSE(weedout::could_be(bytes_of(r), weedout::wide_layout)) << at;
+  }
+}
+
+TEST(WeedoutLayout, WideListSortsPurgesAndRotates) {
+  Bbs bbs;
+  const std::string kept = fbb_user(wide, "PA3ABC", cut_off, 3);
+  // 2^32 seconds and more: compared at 64 bits, so never out of date.
+  const std::string late = fbb_user(wide, "ON4LTE", 0x100000005ull);
+  // The connection count stands where the DOS list keeps the time: it must not count.
+  const std::string gone = fbb_user(wide, "G0OLD", cut_off - 1, cut_off + 99);
+  std::string dead = fbb_user(wide, "", cut_off);
+  const std::string list = kept + gone + late + dead + fbb_user(wide, "", 0);
+  bbs.list(list);
+  ASSERT_EQ(bbs.run("13"), 0) << bbs.os.console.out;
+  EXPECT_EQ(bbs.report(), up_to_reading + statistics(2, 1, 2) + " Done.\r\n2 user records written.\r\n" + finish_ok);
+  EXPECT_TRUE(bbs.file("INF.SYS") == late + kept);
+  EXPECT_TRUE(bbs.file("INF.OLD") == list);
+}
+
+TEST(WeedoutLayout, ListsThatFitBothLayouts) {
+  for (int n : {19, 38}) {
+    SCOPED_TRACE(std::to_string(n) + " DOS users");
+    Bbs bbs;
+    std::string kept;
+    bbs.list(fbb_list(dos, n, kept));
+    ASSERT_EQ(bbs.run("13"), 0) << bbs.os.console.out;
+    EXPECT_NE(bbs.report().find("       " + std::to_string(n) + " total user records processed."), std::string::npos);
+    EXPECT_TRUE(bbs.file("INF.SYS") == kept);
+  }
+  {
+    SCOPED_TRACE("18 wide users");
+    Bbs bbs;
+    std::string kept;
+    bbs.list(fbb_list(wide, 18, kept));
+    ASSERT_EQ(bbs.run("13"), 0) << bbs.os.console.out;
+    EXPECT_NE(bbs.report().find("       18 total user records processed."), std::string::npos);
+    EXPECT_TRUE(bbs.file("INF.SYS") == kept);
+  }
+
+  // Where neither tells, the list is refused and no file is touched; the setting states it.
+  const std::string opening = "Opening current user list: ";
+  const std::string refused = opening + "FAILED.\r\nERROR 10: Can't tell the record layout of C:\\FBB\\SYSTEM\\INF.SYS\r\n";
+  const std::string state = "Set WEEDOUT_LAYOUT=360 (DOS) or WEEDOUT_LAYOUT=380 (64-bit FBB). Nothing changed.\r\n";
+  struct Case {
+    const char* name;
+    const char* setting;
+    int code;
+    std::string report;  // from "Opening current user list: " on, or its start when the run goes on
+  };
+  const Case cases[] = {
+      {"not stated", nullptr, 10,
+       refused + "Its length fits 360-byte (DOS) and 380-byte (64-bit FBB) records alike, and its records do not tell.\r\n" + state},
+      {"an unknown setting", "64", 10, refused + "WEEDOUT_LAYOUT must be 360 (DOS) or 380 (64-bit FBB), not \"64\".\r\n" + state},
+      {"stated 380", "380", 0, opening + "OK.\r\nReading and sorting the user records:\r\n    Done.\r\n\r\n"
+                                         "User maintenance statistics:\r\n       18 dead user records erased.\r\n"},
+      {"stated 360", "360", 0, opening + "OK.\r\nReading and sorting the user records:\r\n    Done.\r\n\r\n"
+                                         "User maintenance statistics:\r\n       19 dead user records erased.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    const std::string erased(6840, '\0');
+    bbs.list(erased);
+    if (c.setting) bbs.os.environment.vars["WEEDOUT_LAYOUT"] = c.setting;
+    EXPECT_EQ(bbs.run("13"), c.code);
+    auto out = bbs.report();
+    out = out.substr(out.find(opening));
+    if (c.code == 10) {
+      EXPECT_EQ(out, c.report);
+      EXPECT_TRUE(bbs.file("INF.SYS") == erased);
+      EXPECT_EQ(bbs.os.files.names().size(), 2u);  // INIT.SRV and INF.SYS
+    } else {
+      EXPECT_EQ(out.rfind(c.report, 0), 0u) << out;
+      EXPECT_TRUE(bbs.file("INF.SYS").empty());
+    }
+  }
+}
+
+TEST(WeedoutLayout, AnIncompleteRecordIsNamedAsTheCause) {
+  const std::string read_fault = "FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n";
+  struct Case {
+    const char* name;
+    std::string list;
+    const char* setting;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"five wide users and a byte", std::string(1900, '\0') + "x", nullptr,
+       "Its length of 1901 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
+      {"two DOS users stated 380", fbb_user(dos, "G4XYZ", cut_off) + fbb_user(dos, "G4ABC", cut_off), "380",
+       "Its length of 720 bytes is no whole number of 380-byte user records (WEEDOUT_LAYOUT).\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.list(c.list);
+    if (c.setting) bbs.os.environment.vars["WEEDOUT_LAYOUT"] = c.setting;
+    EXPECT_EQ(bbs.run("13"), 3);
+    EXPECT_TRUE(bbs.report().ends_with("   " + read_fault + c.cause)) << bbs.report();
+    EXPECT_TRUE(bbs.file("INF.SYS") == c.list);
+    EXPECT_FALSE(bbs.has("INF.$$$"));
+  }
+}
+
+TEST(WeedoutLayout, WithoutInitSrvTheListIsInFbbsDataDirectory) {
+  const std::string conf = "config = /fbb/etc\ndata = /fbb/var\n";
+  const std::string list = fbb_user(wide, "PA3ABC", cut_off);
+  struct Case {
+    const char* name;
+    bool init_srv;
+    DosError init_srv_fault;
+    const char* fbbconf;  // FBBCONF, or none
+    std::string locating;  // the line after "Locating user list: "
+    std::string dir;
+  };
+  const Case cases[] = {
+      {"FBB's data directory", false, DosError::None, "/fbb/etc/fbb.conf", "/fbb/etc/fbb.conf: data = /fbb/var/ Found.", "/fbb/var/"},
+      {"INIT.SRV first", true, DosError::None, "/fbb/etc/fbb.conf", "...... Found.", "C:\\FBB\\SYSTEM\\"},
+      {"no FBB either", false, DosError::None, "/nowhere/fbb.conf", "FAILED.", ""},
+      {"no FBB at the default place", false, DosError::None, nullptr, "FAILED.", ""},
+      {"an INIT.SRV that cannot be read is not passed over", true, DosError::AccessDenied, "/fbb/etc/fbb.conf", "FAILED.", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    if (!c.init_srv) (void)bbs.os.files.erase("INIT.SRV");
+    if (c.init_srv_fault != DosError::None) bbs.os.files.fail_open("INIT.SRV", c.init_srv_fault);
+    bbs.os.files.put("/fbb/etc/fbb.conf", conf);
+    if (c.fbbconf) bbs.os.environment.vars["FBBCONF"] = c.fbbconf;
+    bbs.os.files.put("/fbb/var/INF.SYS", list);
+    bbs.list(list);
+    int code = bbs.run("13");
+    auto out = bbs.report();
+    EXPECT_NE(out.find("\r\nLocating user list: " + c.locating + "\r\n"), std::string::npos) << out;
+    if (c.dir.empty()) {
+      EXPECT_EQ(code, 1);
+      EXPECT_TRUE(out.ends_with("FAILED.\r\nERROR 1: Configuration file missing.\r\n"));
+      EXPECT_FALSE(bbs.os.files.has("/fbb/var/INF.OLD"));
+    } else {
+      EXPECT_EQ(code, 0) << out;
+      EXPECT_TRUE(bbs.os.files.has(c.dir + "INF.OLD"));
     }
   }
 }
