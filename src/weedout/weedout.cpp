@@ -281,12 +281,20 @@ struct Work {
 // from reads of INF.SYS in file order, then written at once; a record's mark
 // is written only once its bytes are in INF.$$$. The first failure ends the
 // pass; true when none occurred.
+//
+// A read takes the chunk's next record and those after it in the file for as
+// long as the records it passes over that the chunk does not need stay within
+// an eighth of those it does. So the pass reads at most 9/8 of the records it
+// writes, whatever the list's size and order: a chunk of a large list in
+// random order is read record by record, a list in file order in whole
+// windows.
 bool write_out(Report& report, const UserList& list, File& source, File& target, const Work& work,
                std::uint64_t& count) {
   const std::size_t record_size = work.record_size;
   std::byte* out = work.write_block.get();
   Slot* slots = work.slots();
   std::span<std::byte> window = work.read_span();
+  const std::size_t window_records = std::max<std::size_t>(window.size() / record_size, 1);
   count = 0;
   std::uint32_t node = list.top();
   while (node != UserList::none) {
@@ -298,20 +306,27 @@ bool write_out(Report& report, const UserList& list, File& source, File& target,
     bool sound = true;
     std::size_t filled = n;  // every place below this one holds its record
     for (std::size_t i = 0; i < n;) {
-      const std::uint64_t first = slots[i].no;
-      std::size_t got = 0;
-      if (!failed(source.seek((first - 1) * record_size))) {
-        auto r = source.read(window);
-        if (r) got = *r / record_size;
+      const std::uint64_t first = slots[i].no - std::uint64_t{1};
+      std::uint64_t end = first + 1;  // records [first, end) are read
+      std::uint64_t used = 1, passed = 0;
+      for (std::size_t j = i + 1; j < n && slots[j].no - first <= window_records; ++j) {
+        const std::uint64_t gap = slots[j].no - 1 - end;
+        if ((passed + gap) * 8 > used + 1) break;
+        passed += gap;
+        ++used;
+        end = slots[j].no;
       }
+      std::size_t got = 0;
+      auto r = source.read_at(first * record_size, window.first(static_cast<std::size_t>(end - first) * record_size));
+      if (r) got = *r / record_size;
       if (got == 0) {
         filled = n;
         for (std::size_t k = i; k < n; ++k) filled = std::min<std::size_t>(filled, slots[k].at);
         sound = false;
         break;
       }
-      for (; i < n && slots[i].no < first + got; ++i)
-        std::memcpy(out + std::size_t{slots[i].at} * record_size, window.data() + (slots[i].no - first) * record_size,
+      for (; i < n && slots[i].no - 1 < first + got; ++i)
+        std::memcpy(out + std::size_t{slots[i].at} * record_size, window.data() + (slots[i].no - 1 - first) * record_size,
                     record_size);
     }
 
