@@ -150,13 +150,15 @@ void UserList::link_sorted() {
 // range of labels around it that is sparse enough is spaced out again
 // (Bender et al., "Two simplified algorithms for maintaining order in a list").
 //
-// Bound: the sort and the blocks take O(n log n); each insertion costs eight
-// binary searches among the blocks, at most 16 ranges of at most 46
-// comparisons, the updates of eight classes and an amortised O(log n) for
-// the labels: O(n log n) for any list, however its cases, duplicates and SSID
-// bytes fall. The index holds at most 8 bytes per node for the labels, 8 for
-// the links and 5 per class; a key makes at most one class a block, and
-// classes exist only in blocks where keys part.
+// Bound: the sort takes O(n log n) and the blocks eight linear sweeps of it.
+// Each insertion then costs at most eight binary searches among the blocks,
+// 16 ranges of at most 46 comparisons (a block never has more than 256
+// classes), eight class updates, and an amortised O(log n) for the labels.
+// So the replay is O(n log n) for every list, whatever its cases, duplicates
+// and SSID bytes: nothing in it depends on how far a walk would have gone.
+// Memory is O(n): 16 bytes a node for the labels and links, 1 for the mask
+// of its blocks, 8 for its rank both ways, and 5 a class; a node adds at
+// most one class at each position.
 namespace {
 
 constexpr std::uint32_t no_node = UserList::none;
@@ -238,7 +240,7 @@ class OrderedList {
 // The classes of one key position.
 struct Position {
   std::vector<std::uint64_t> prefix;  // of the blocks that hold classes, ascending
-  std::vector<std::uint64_t> sample;  // every 32nd of them
+  std::vector<std::uint64_t> sample;  // every 8th of them
   std::vector<std::uint32_t> base;    // each block's first class; one more at the end
   std::vector<std::uint8_t> raw;      // per class, ascending within a block
   std::vector<std::uint32_t> first;   // per class, its node nearest the front
@@ -293,68 +295,15 @@ class Index {
   std::uint32_t rank(std::uint32_t node) const { return rank_[node]; }
   std::uint32_t node(std::uint32_t rank) const { return node_[rank]; }
 
-  // Inserts node `x` with key `raw` where the walk from `head` would put it.
-  void insert(std::uint32_t x, std::uint64_t raw, std::uint32_t& head, std::uint64_t& head_raw) {
-    if (head == no_node) {
-      head = x;
-      head_raw = raw;
-      return;
-    }
-    Spots spots;
-    const std::uint64_t fold = folded(raw);
-    if (key_before(fold, raw, folded(head_raw), head_raw)) {
-      // The old head becomes the first node behind the new one.
-      locate(head, head_raw, spots);
-      list_.insert_after(list_.front(), head);
-      note(head, spots);
-      head = x;
-      head_raw = raw;
-      return;
-    }
-    locate(x, raw, spots);
-    std::uint32_t stop = no_node;
-    for (unsigned p = 0; p < 8; ++p) {
-      if (spots.own[p] == no_node) continue;
-      const Position& at = positions_[p];
-      const std::uint32_t end = spots.end[p];
-      const std::uint8_t mine = byte_of(raw, p);
-      std::uint32_t from = p < 7 ? spots.own[p] + 1 : spots.own[p];
-      if (p < 7 && mine >= 'A' && mine <= 'Z') {
-        // Its lower case ties with it here and is decided further on.
-        const auto* r = at.raw.data();
-        auto other = static_cast<std::uint32_t>(std::lower_bound(r + from, r + end, mine + 0x20) - r);
-        stop = nearer(stop, nearest(at, from, other));
-        from = other < end && r[other] == mine + 0x20 ? other + 1 : other;
-      }
-      stop = nearer(stop, nearest(at, from, end));
-    }
-    list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
-    note(x, spots);
-  }
-
-  // The list from the head on, as NEXT links of the nodes.
-  void link(UserRec* nodes, std::uint32_t head) const {
-    std::uint32_t last = head;
-    for (std::uint32_t x = list_.next(list_.front()); x != no_node; x = list_.next(x)) {
-      nodes[node_[last]].next = node_[x];
-      last = x;
-    }
-    nodes[node_[last]].next = no_node;
-  }
-
- private:
-  // Per position: the class of the key's raw byte and the end of its block,
+  // Per position: the class of a key's raw byte and the end of its block,
   // or no_node where the key's block holds no classes.
   struct Spots {
     std::array<std::uint32_t, 8> own;
     std::array<std::uint32_t, 8> end;
   };
 
-  static bool key_before(std::uint64_t fa, std::uint64_t ra, std::uint64_t fb, std::uint64_t rb) {
-    unsigned at = first_difference(fa, fb);
-    return at < 8 && byte_of(ra, at) < byte_of(rb, at);
-  }
-
+  // Where node `x` with key `raw` is in the blocks; the list plays no part,
+  // so many nodes can be looked up at once and their cache misses overlap.
   void locate(std::uint32_t x, std::uint64_t raw, Spots& spots) const {
     const std::uint64_t fold = folded(raw);
     for (unsigned p = 0; p < 8; ++p) {
@@ -381,7 +330,65 @@ class Index {
       // Every key's own raw byte is among its block's classes.
       spots.own[p] = static_cast<std::uint32_t>(std::lower_bound(r + at.base[block], r + at.base[block + 1], byte_of(raw, p)) - r);
       spots.end[p] = at.base[block + 1];
+      __builtin_prefetch(&at.first[spots.own[p]]);
     }
+  }
+
+  // Inserts node `x` with key `raw`, found at `spots`, where the walk from
+  // the head would put it.
+  void insert(std::uint32_t x, std::uint64_t raw, const Spots& spots) {
+    if (head_ == no_node) {
+      head_ = x;
+      head_raw_ = raw;
+      head_spots_ = spots;
+      return;
+    }
+    const std::uint64_t fold = folded(raw);
+    if (key_before(fold, raw, folded(head_raw_), head_raw_)) {
+      // The old head becomes the first node behind the new one.
+      list_.insert_after(list_.front(), head_);
+      note(head_, head_spots_);
+      head_ = x;
+      head_raw_ = raw;
+      head_spots_ = spots;
+      return;
+    }
+    std::uint32_t stop = no_node;
+    for (unsigned p = 0; p < 8; ++p) {
+      if (spots.own[p] == no_node) continue;
+      const Position& at = positions_[p];
+      const std::uint32_t end = spots.end[p];
+      const std::uint8_t mine = byte_of(raw, p);
+      std::uint32_t from = p < 7 ? spots.own[p] + 1 : spots.own[p];
+      if (p < 7 && mine >= 'A' && mine <= 'Z') {
+        // Its lower case ties with it here and is decided further on.
+        const auto* r = at.raw.data();
+        auto other = static_cast<std::uint32_t>(std::lower_bound(r + from, r + end, mine + 0x20) - r);
+        stop = nearer(stop, nearest(at, from, other));
+        from = other < end && r[other] == mine + 0x20 ? other + 1 : other;
+      }
+      stop = nearer(stop, nearest(at, from, end));
+    }
+    list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
+    note(x, spots);
+  }
+
+  std::uint32_t head() const { return head_; }
+
+  // The list from the head on, as NEXT links of the nodes.
+  void link(UserRec* nodes) const {
+    std::uint32_t last = head_;
+    for (std::uint32_t x = list_.next(list_.front()); x != no_node; x = list_.next(x)) {
+      nodes[node_[last]].next = node_[x];
+      last = x;
+    }
+    nodes[node_[last]].next = no_node;
+  }
+
+ private:
+  static bool key_before(std::uint64_t fa, std::uint64_t ra, std::uint64_t fb, std::uint64_t rb) {
+    unsigned at = first_difference(fa, fb);
+    return at < 8 && byte_of(ra, at) < byte_of(rb, at);
   }
 
   // `x` has just gone in: it may be the nearest of its classes.
@@ -417,6 +424,9 @@ class Index {
   std::vector<std::uint8_t> parts_;   // per rank: the positions where its block holds classes
   std::array<Position, 8> positions_;
   OrderedList list_{0};
+  std::uint32_t head_ = no_node;
+  std::uint64_t head_raw_ = 0;
+  Spots head_spots_{};
 };
 
 }  // namespace
@@ -424,11 +434,14 @@ class Index {
 void UserList::replay() {
   const auto n = static_cast<std::uint32_t>(size_);
   Index index(nodes_, n);
-  std::uint32_t head = none;
-  std::uint64_t head_raw = 0;
-  for (std::uint32_t x = 0; x < n; ++x) index.insert(index.rank(x), packed(nodes_[x].user), head, head_raw);
-  top_ = head == none ? none : index.node(head);
-  if (head != none) index.link(nodes_, head);
+  std::array<Index::Spots, 64> spots;
+  for (std::uint32_t from = 0; from < n; from += spots.size()) {
+    const auto batch = static_cast<std::uint32_t>(std::min<std::size_t>(spots.size(), n - from));
+    for (std::uint32_t k = 0; k < batch; ++k) index.locate(index.rank(from + k), packed(nodes_[from + k].user), spots[k]);
+    for (std::uint32_t k = 0; k < batch; ++k) index.insert(index.rank(from + k), packed(nodes_[from + k].user), spots[k]);
+  }
+  top_ = index.head() == none ? none : index.node(index.head());
+  if (top_ != none) index.link(nodes_);
   linked_ = true;
 }
 
