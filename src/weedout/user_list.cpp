@@ -151,14 +151,16 @@ void UserList::link_sorted() {
 // (Bender et al., "Two simplified algorithms for maintaining order in a list").
 //
 // Bound: the sort takes O(n log n) and the blocks eight linear sweeps of it.
-// Each insertion then costs at most eight binary searches among the blocks,
+// Each insertion then costs at most eight block look-ups (a bit count over
+// the block starts by the node's rank), eight searches among at most 256 classes,
 // 16 ranges of at most 46 comparisons (a block never has more than 256
 // classes), eight class updates, and an amortised O(log n) for the labels.
 // So the replay is O(n log n) for every list, whatever its cases, duplicates
 // and SSID bytes: nothing in it depends on how far a walk would have gone.
 // Memory is O(n): 16 bytes a node for the labels and links, 1 for the mask
-// of its blocks, 8 for its rank both ways, and 5 a class; a node adds at
-// most one class at each position.
+// of its blocks, 8 for its rank both ways, 2 for the block starts, and 8 a
+// class; a node adds at most one class at each position, and only where its
+// block holds more than one fold of keys.
 namespace {
 
 constexpr std::uint32_t no_node = UserList::none;
@@ -172,6 +174,10 @@ std::uint64_t folded(std::uint64_t raw) {
   }
   return f;
 }
+
+// A class entry's node, and whether its raw byte is below `raw`.
+std::uint32_t first_of(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
+bool raw_below(std::uint64_t entry, unsigned raw) { return (entry & 0xFF) < raw; }
 
 // The first `p` bytes of a packed key.
 std::uint64_t prefix_of(std::uint64_t key, unsigned p) { return p == 0 ? 0 : key & ~std::uint64_t{0} << (64 - 8 * p); }
@@ -237,13 +243,20 @@ class OrderedList {
   std::uint32_t tail_;
 };
 
+// Per 64 ranks: which ones start a block that holds classes, and how many
+// such blocks start before them.
+struct Start {
+  std::uint64_t bits = 0;
+  std::uint32_t before = 0;
+};
+
 // The classes of one key position.
 struct Position {
-  std::vector<std::uint64_t> prefix;  // of the blocks that hold classes, ascending
-  std::vector<std::uint64_t> sample;  // every 8th of them
+  std::vector<Start> starts;          // per 64 ranks
   std::vector<std::uint32_t> base;    // each block's first class; one more at the end
-  std::vector<std::uint8_t> raw;      // per class, ascending within a block
-  std::vector<std::uint32_t> first;   // per class, its node nearest the front
+  // Per class: its node nearest the front in the upper half, its raw byte,
+  // ascending within a block, in the lowest byte; one cache line serves both.
+  std::vector<std::uint64_t> classes;
   std::vector<std::uint32_t> bucket;  // per 16 classes, the nearest of their firsts
 };
 
@@ -253,42 +266,50 @@ class Index {
   // so that the nodes of one block, which one insertion looks at, lie close
   // together in memory.
   Index(const UserRec* nodes, std::uint32_t n) : node_(n), rank_(n), parts_(n, 0) {
-    struct Key {
-      std::uint64_t fold;
-      std::uint32_t node;
-    };
-    std::vector<Key> keys(n);
-    for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold < b.fold; });
-    for (std::uint32_t k = 0; k < n; ++k) {
-      node_[k] = keys[k].node;
-      rank_[keys[k].node] = k;
+    std::vector<std::uint64_t> raw(n);  // per rank
+    {
+      struct Key {
+        std::uint64_t fold;
+        std::uint32_t node;
+      };
+      std::vector<Key> keys(n);
+      for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
+      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold < b.fold; });
+      for (std::uint32_t k = 0; k < n; ++k) {
+        node_[k] = keys[k].node;
+        rank_[keys[k].node] = k;
+        raw[k] = packed(nodes[keys[k].node].user);
+      }
     }
     for (unsigned p = 0; p < 8; ++p) {
       Position& at = positions_[p];
+      at.starts.assign(n / 64 + 1, {});
       for (std::uint32_t s = 0, e; s < n; s = e) {
-        const std::uint64_t prefix = prefix_of(keys[s].fold, p);
-        for (e = s + 1; e < n && prefix_of(keys[e].fold, p) == prefix;) ++e;
-        const bool parts = p < 7 ? byte_of(keys[s].fold, p) != byte_of(keys[e - 1].fold, p) : e - s >= 2;
+        const std::uint64_t prefix = prefix_of(folded(raw[s]), p);
+        for (e = s + 1; e < n && prefix_of(folded(raw[e]), p) == prefix;) ++e;
+        const bool parts = p < 7 ? byte_of(folded(raw[s]), p) != byte_of(folded(raw[e - 1]), p) : e - s >= 2;
         if (!parts) continue;
         std::array<std::uint64_t, 4> seen{};
         for (std::uint32_t k = s; k < e; ++k) {
-          const std::uint8_t r = nodes[keys[k].node].user[p];
+          const std::uint8_t r = byte_of(raw[k], p);
           seen[r >> 6] |= std::uint64_t{1} << (r & 63);
           parts_[k] |= static_cast<std::uint8_t>(1u << p);
         }
-        at.prefix.push_back(prefix);
-        at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
+        at.starts[s / 64].bits |= std::uint64_t{1} << (s % 64);
+        at.base.push_back(static_cast<std::uint32_t>(at.classes.size()));
         for (unsigned w = 0; w < 4; ++w)
           for (std::uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
-            at.raw.push_back(static_cast<std::uint8_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
+            at.classes.push_back(std::uint64_t{no_node} << 32 | (w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
       }
-      at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
-      for (std::size_t b = 0; b < at.prefix.size(); b += chunk) at.sample.push_back(at.prefix[b]);
-      at.first.assign(at.raw.size(), no_node);
-      at.bucket.assign((at.raw.size() + 15) / 16, no_node);
+      at.base.push_back(static_cast<std::uint32_t>(at.classes.size()));
+      std::uint32_t before = 0;
+      for (auto& word : at.starts) {
+        word.before = before;
+        before += static_cast<std::uint32_t>(std::popcount(word.bits));
+      }
+      at.bucket.assign((at.classes.size() + 15) / 16, no_node);
     }
-    std::vector<Key>().swap(keys);  // gone before the list takes its room
+    std::vector<std::uint64_t>().swap(raw);  // gone before the list takes its room
     list_ = OrderedList(n);
   }
 
@@ -305,32 +326,18 @@ class Index {
   // Where node `x` with key `raw` is in the blocks; the list plays no part,
   // so many nodes can be looked up at once and their cache misses overlap.
   void locate(std::uint32_t x, std::uint64_t raw, Spots& spots) const {
-    const std::uint64_t fold = folded(raw);
     for (unsigned p = 0; p < 8; ++p) {
       spots.own[p] = no_node;
       if (!(parts_[x] >> p & 1u)) continue;
       const Position& at = positions_[p];
-      const std::uint64_t prefix = prefix_of(fold, p);
-      // The block is there: a branch-free search among every 8th prefix,
-      // which stays in the cache, then among the 8 it leads to.
-      std::size_t at_chunk = 0;
-      for (std::size_t len = at.sample.size(); len > 1;) {
-        const std::size_t half = len / 2;
-        at_chunk = at.sample[at_chunk + half] <= prefix ? at_chunk + half : at_chunk;
-        len -= half;
-      }
-      const std::uint64_t* base = at.prefix.data() + at_chunk * chunk;
-      for (std::size_t len = std::min(chunk, at.prefix.size() - at_chunk * chunk); len > 1;) {
-        const std::size_t half = len / 2;
-        base = base[half] <= prefix ? base + half : base;
-        len -= half;
-      }
-      const auto block = static_cast<std::size_t>(base - at.prefix.data());
-      const auto* r = at.raw.data();
+      // The block starts at the last start at or before the node's rank.
+      const Start& word = at.starts[x / 64];
+      const auto block = word.before + static_cast<unsigned>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
+      const auto* r = at.classes.data();
       // Every key's own raw byte is among its block's classes.
-      spots.own[p] = static_cast<std::uint32_t>(std::lower_bound(r + at.base[block], r + at.base[block + 1], byte_of(raw, p)) - r);
+      spots.own[p] = static_cast<std::uint32_t>(std::lower_bound(r + at.base[block], r + at.base[block + 1], byte_of(raw, p), raw_below) - r);
       spots.end[p] = at.base[block + 1];
-      __builtin_prefetch(&at.first[spots.own[p]]);
+      __builtin_prefetch(&at.classes[spots.own[p]]);
     }
   }
 
@@ -362,10 +369,10 @@ class Index {
       std::uint32_t from = p < 7 ? spots.own[p] + 1 : spots.own[p];
       if (p < 7 && mine >= 'A' && mine <= 'Z') {
         // Its lower case ties with it here and is decided further on.
-        const auto* r = at.raw.data();
-        auto other = static_cast<std::uint32_t>(std::lower_bound(r + from, r + end, mine + 0x20) - r);
+        const auto* r = at.classes.data();
+        auto other = static_cast<std::uint32_t>(std::lower_bound(r + from, r + end, mine + 0x20, raw_below) - r);
         stop = nearer(stop, nearest(at, from, other));
-        from = other < end && r[other] == mine + 0x20 ? other + 1 : other;
+        from = other < end && (r[other] & 0xFF) == mine + 0x20u ? other + 1 : other;
       }
       stop = nearer(stop, nearest(at, from, end));
     }
@@ -397,7 +404,7 @@ class Index {
       const std::uint32_t c = spots.own[p];
       if (c == no_node) continue;
       Position& at = positions_[p];
-      at.first[c] = nearer(at.first[c], x);
+      at.classes[c] = std::uint64_t{nearer(first_of(at.classes[c]), x)} << 32 | (at.classes[c] & 0xFF);
       at.bucket[c / 16] = nearer(at.bucket[c / 16], x);
     }
   }
@@ -411,13 +418,11 @@ class Index {
   // The node nearest the front among the classes [from, to).
   std::uint32_t nearest(const Position& at, std::uint32_t from, std::uint32_t to) const {
     std::uint32_t best = no_node;
-    for (; from < to && from % 16 != 0; ++from) best = nearer(best, at.first[from]);
+    for (; from < to && from % 16 != 0; ++from) best = nearer(best, first_of(at.classes[from]));
     for (; from + 16 <= to; from += 16) best = nearer(best, at.bucket[from / 16]);
-    for (; from < to; ++from) best = nearer(best, at.first[from]);
+    for (; from < to; ++from) best = nearer(best, first_of(at.classes[from]));
     return best;
   }
-
-  static constexpr std::size_t chunk = 8;  // prefixes per sample: one cache line
 
   std::vector<std::uint32_t> node_;   // per rank
   std::vector<std::uint32_t> rank_;   // per node
