@@ -354,7 +354,6 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
   return true;
 }
 
-
 // What the two-pass writing of a long list needs beyond the work buffers:
 // per record of INF.SYS its chunk, and per chunk a small buffer.
 struct Chunks {
