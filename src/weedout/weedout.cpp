@@ -367,8 +367,8 @@ struct Chunks {
   bool plan(const UserList& list, std::uint64_t records, const Work& work) {
     try {
       const std::size_t chunks = (list.size() + work.write_records - 1) / work.write_records;
-      // About 4 MB in all, and no more than 64 KB a chunk.
-      held = std::clamp<std::size_t>((std::size_t{4} << 20) / (chunks * work.record_size), 1, (std::size_t{64} << 10) / work.record_size);
+      // About 12 MB in all, and no more than 256 KB a chunk.
+      held = std::clamp<std::size_t>((std::size_t{12} << 20) / (chunks * work.record_size), 1, (std::size_t{256} << 10) / work.record_size);
       chunk_of.assign(static_cast<std::size_t>(records), UserList::none);
       std::uint64_t rank = 0;
       for (std::uint32_t node = list.top(); node != UserList::none; node = list[node].next, ++rank)
@@ -383,18 +383,25 @@ struct Chunks {
   }
 };
 
-// Puts `n` records of `buffer` where `at` says, each moved once: `at[i]` is
-// where the record now at place i belongs.
+// Puts `n` records of `buffer` where `at` says (`at[i].at` is the place of
+// the record now at place i), moving each record once along its cycle. The
+// `no` fields, no longer needed, take the way back: which place each place's
+// record comes from.
 void permute(std::byte* buffer, Slot* at, std::size_t n, std::size_t record_size) {
+  for (std::size_t i = 0; i < n; ++i) at[at[i].at].no = static_cast<std::uint32_t>(i);
   std::array<std::byte, 512> spare;
-  for (std::size_t i = 0; i < n; ++i) {
-    while (at[i].at != i) {
-      const std::size_t j = at[i].at;
-      std::memcpy(spare.data(), buffer + j * record_size, record_size);
-      std::memcpy(buffer + j * record_size, buffer + i * record_size, record_size);
-      std::memcpy(buffer + i * record_size, spare.data(), record_size);
-      std::swap(at[i], at[j]);
+  for (std::size_t start = 0; start < n; ++start) {
+    if (at[start].no == start) continue;
+    std::memcpy(spare.data(), buffer + start * record_size, record_size);
+    std::size_t to = start;
+    for (;;) {
+      const std::size_t from = at[to].no;
+      at[to].no = static_cast<std::uint32_t>(to);
+      if (from == start) break;
+      std::memcpy(buffer + to * record_size, buffer + from * record_size, record_size);
+      to = from;
     }
+    std::memcpy(buffer + to * record_size, spare.data(), record_size);
   }
 }
 
