@@ -131,15 +131,15 @@ void UserList::link_sorted() {
 // the case of letters ignored (or at position 8): x is before N when its raw
 // byte there is smaller. So the nodes x that do NOT sort before N, the ones
 // at which N's walk stops, fall into eight groups, one per p: x agrees with
-// N in positions 1 to p without regard to case, and its raw byte at p is
-// above N's there without being the other case of N's letter (for p = 8:
+// N without regard to case in the positions before p, and its raw byte at p
+// is above N's there without being the other case of N's letter (for p = 8:
 // the raw byte is N's or above). A group is a range of "classes": keys that
 // share the upper-cased bytes before p and the raw byte at p. N stops in
 // front of the class member nearest the front, so each class keeps only that
 // node, and N's place is the nearest of at most 16 ranges of classes.
 //
 // The classes come from the keys sorted with case ignored: keys agreeing in
-// positions 1 to p are a block of that order, and only blocks whose keys
+// the positions before p are a block of that order, and only blocks whose keys
 // differ at p (at position 8, blocks of two or more keys) can hold a group.
 // A block has at most 256 classes, one per raw byte, kept in buckets of 16,
 // so a range costs at most 46 comparisons.
