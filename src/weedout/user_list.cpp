@@ -158,7 +158,7 @@ void UserList::link_sorted() {
 // So the replay is O(n log n) for every list, whatever its cases, duplicates
 // and SSID bytes: nothing in it depends on how far a walk would have gone.
 // Memory is O(n): 16 bytes a node for the labels and links, 1 for the mask
-// of its blocks, 8 for its rank both ways, 2 for the block starts, and 8 a
+// of its blocks, 4 for its rank, 2 for the block starts, and 8 a
 // class; a node adds at most one class at each position, and only where its
 // block holds more than one fold of keys.
 namespace {
@@ -265,7 +265,7 @@ class Index {
   // Nodes are known here by their rank in the keys' order with case ignored,
   // so that the nodes of one block, which one insertion looks at, lie close
   // together in memory.
-  Index(const UserRec* nodes, std::uint32_t n) : node_(n), rank_(n), parts_(n, 0) {
+  Index(const UserRec* nodes, std::uint32_t n) : rank_(n), parts_(n, 0) {
     std::vector<std::uint64_t> raw(n);  // per rank
     {
       struct Key {
@@ -276,7 +276,6 @@ class Index {
       for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
       std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold < b.fold; });
       for (std::uint32_t k = 0; k < n; ++k) {
-        node_[k] = keys[k].node;
         rank_[keys[k].node] = k;
         raw[k] = packed(nodes[keys[k].node].user);
       }
@@ -382,8 +381,13 @@ class Index {
 
   std::uint32_t head() const { return head_; }
 
-  // The list from the head on, as NEXT links of the nodes.
-  void link(UserRec* nodes) const {
+  // The list from the head on, as NEXT links of the nodes. The ranks are
+  // turned back into nodes only now, with the classes gone.
+  void link(UserRec* nodes) {
+    for (Position& at : positions_) at = Position{};
+    std::vector<std::uint8_t>().swap(parts_);
+    node_.resize(rank_.size());
+    for (std::uint32_t x = 0; x < rank_.size(); ++x) node_[rank_[x]] = x;
     std::uint32_t last = head_;
     for (std::uint32_t x = list_.next(list_.front()); x != no_node; x = list_.next(x)) {
       nodes[node_[last]].next = node_[x];
@@ -424,7 +428,7 @@ class Index {
     return best;
   }
 
-  std::vector<std::uint32_t> node_;   // per rank
+  std::vector<std::uint32_t> node_;   // per rank, once the list is built
   std::vector<std::uint32_t> rank_;   // per node
   std::vector<std::uint8_t> parts_;   // per rank: the positions where its block holds classes
   std::array<Position, 8> positions_;
@@ -445,8 +449,11 @@ void UserList::replay() {
     for (std::uint32_t k = 0; k < batch; ++k) index.locate(index.rank(from + k), packed(nodes_[from + k].user), spots[k]);
     for (std::uint32_t k = 0; k < batch; ++k) index.insert(index.rank(from + k), packed(nodes_[from + k].user), spots[k]);
   }
-  top_ = index.head() == none ? none : index.node(index.head());
-  if (top_ != none) index.link(nodes_);
+  top_ = none;
+  if (index.head() != none) {
+    index.link(nodes_);
+    top_ = index.node(index.head());
+  }
   linked_ = true;
 }
 
