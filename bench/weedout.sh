@@ -53,22 +53,17 @@ else
   echo "weedout vs the plain insertion: $BIN/weedout_plain missing (build with the tests)"
 fi
 
-# For the record, no target: one lower-case call sign early in the list makes
-# the key order inconsistent, and from there on the list is walked.
-python3 - <<'PY'
+# One lower-case call sign early in the list makes the key order inconsistent:
+# from there on the insertions are replayed through the index, which must
+# stay within 2x of the consistent list.
+python3 - <<'PY2'
 d = bytearray(open("pristine", "rb").read())
 d[360 * 100:360 * 100 + 6] = b"pa3abc"
 open("mixed", "wb").write(d)
-PY
+PY2
 mixed_prepare="sh -c 'rm -f INF.OLD INF.BAK INF.\$\$\$; ln -f mixed INF.SYS'"
-json=$(mktemp)
-hyperfine -N --warmup 1 --runs 5 --prepare "$mixed_prepare" --export-json "$json" "$BIN/weedout 13" >/dev/null
-python3 -c "
-import json
-r = json.load(open('$json'))['results'][0]
-print(f'weedout with one lower-case call sign among 65,535: {r[\"median\"]*1000:.0f} ms (walked; no target)')"
-rm -f "$json"
-
+bench_ratio "weedout with one lower-case call sign among 65,535 vs all upper case" 2 \
+  "$BIN/weedout 13" "$BIN/weedout 13" --prepare "$mixed_prepare" --prepare "$prepare"
 eval "$prepare"
 peak=$(/usr/bin/time -f %M "$BIN/weedout" 13 2>&1 >/dev/null | tail -1)
 python3 -c "

@@ -1,6 +1,6 @@
-// WEEDOUT's list order against the plain insertion, for any keys and any
-// block size. The first byte picks the block size and whether the key bytes
-// come raw or from a few letters in both cases (where the orders part).
+// WEEDOUT's list order against the plain insertion, for any keys. The first
+// byte picks whether the key bytes come raw or from a few letters in both
+// cases (where the orders part).
 #include <vector>
 
 #include "fuzz_input.h"
@@ -10,7 +10,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const std::size_t block = 2 + data[0] % 16;
   const bool letters = (data[0] & 0x80) != 0;
   constexpr char alphabet[] = "AaBbKk0 ";
   std::vector<plain::Key> keys;
@@ -24,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   fake::FakeMemory memory;
-  weedout::UserList list(memory, block);
+  weedout::UserList list(memory);
   for (std::uint32_t i = 0; i < keys.size(); ++i)
     fuzz::check(list.add(keys[i], i + 1), "add refused with memory to spare");
-  list.finish();
+  fuzz::check(list.finish(), "finish refused with memory to spare");
   std::vector<std::uint32_t> got;
   for (auto at = list.top(); at != weedout::UserList::none && got.size() <= keys.size(); at = list[at].next)
     got.push_back(list[at].no - 1);

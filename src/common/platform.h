@@ -84,6 +84,12 @@ class File {
   virtual DosResult<std::size_t> read(std::span<std::byte> into) = 0;
   virtual DosError write(std::span<const std::byte> bytes) = 0;
   virtual DosError seek(std::uint64_t position) = 0;
+  // A read from `position` in one call where the system has one (not a DOS
+  // service); the file's position afterwards is unspecified.
+  virtual DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) {
+    if (DosError e = seek(position); e != DosError::None) return e;
+    return read(into);
+  }
   virtual DosResult<std::uint64_t> size() = 0;
   // Makes what was written durable (not a DOS service; used where data must survive a crash).
   virtual DosError sync() = 0;

@@ -1,6 +1,8 @@
 // The list order against the plain insertion, on random keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -51,18 +53,84 @@ TEST(UserList, SameOrderAsThePlainInsertion) {
       std::size_t n = 1 + rng() % 600;
       std::vector<plain::Key> keys;
       fake::FakeMemory memory;
-      // Small blocks for half the seeds, so that the walk splits and skips many.
-      UserList list(memory, seed % 2 ? 3 : 256);
+      UserList list(memory);
       for (std::uint32_t i = 0; i < n; ++i) {
         keys.push_back(random_key(rng, i < n / 2 ? c.first : c.second));
         ASSERT_TRUE(list.add(keys.back(), i + 1));
       }
-      list.finish();
+      ASSERT_TRUE(list.finish());
       ASSERT_EQ(list_order(list), plain::insertion_order(keys));
       if (n > 50) {
         EXPECT_EQ(list.walked(), c.walks);
       }
     }
+  }
+}
+
+// The shapes that made the walk slow, and ones that make every insertion
+// land at one place, so that the labels behind the list are spaced out again
+// and again.
+TEST(UserList, AdversarialShapesGiveThePlainInsertionsOrder) {
+  auto call = [](std::mt19937& rng) {
+    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    UserItem k{};
+    k[0] = static_cast<std::uint8_t>(letters[rng() % 26]);
+    k[1] = static_cast<std::uint8_t>(letters[rng() % 26]);
+    k[2] = static_cast<std::uint8_t>('0' + rng() % 10);
+    for (std::size_t i = 3; i < 3 + rng() % 4; ++i) k[i] = static_cast<std::uint8_t>(letters[rng() % 26]);
+    return k;
+  };
+  auto lower = [](UserItem k) {
+    for (std::size_t i = 0; i < 7; ++i)
+      if (k[i] >= 'A' && k[i] <= 'Z') k[i] = static_cast<std::uint8_t>(k[i] + 0x20);
+    return k;
+  };
+  auto numbered = [](std::uint32_t i) {
+    UserItem k{};
+    std::snprintf(reinterpret_cast<char*>(k.data()), 8, "K%05u", i % 100000);
+    return k;
+  };
+  struct Case {
+    const char* name;
+    std::uint32_t n;
+    std::function<UserItem(std::mt19937&, std::uint32_t)> key;
+  };
+  const Case cases[] = {
+      {"one lower-case call at record 100", 3000,
+       [&](std::mt19937& rng, std::uint32_t i) { return i == 99 ? lower(call(rng)) : call(rng); }},
+      {"half the calls lower case, ascending", 3000,
+       [&](std::mt19937&, std::uint32_t i) { return i % 2 ? lower(numbered(i)) : numbered(i); }},
+      {"one call in both cases, the SSID byte cycling", 3000,
+       [&](std::mt19937&, std::uint32_t i) {
+         UserItem k{'P', 'A', '3', 'A', 'B', 'C'};
+         if (i % 2) k = lower(k);
+         k[7] = static_cast<std::uint8_t>(i / 2 % 256);
+         return k;
+       }},
+      {"falling keys, each a new head", 20000,
+       [&](std::mt19937&, std::uint32_t i) { return i == 0 ? UserItem{'k', 'z'} : numbered(30000 - i); }},
+      {"the head's key again and again, each behind the head", 20000,
+       [&](std::mt19937&, std::uint32_t i) { return i == 0 ? UserItem{'a'} : UserItem{'A'}; }},
+      {"random bytes, every case and SSID", 3000,
+       [&](std::mt19937& rng, std::uint32_t) {
+         UserItem k{};
+         for (auto& b : k) b = static_cast<std::uint8_t>(rng() % 4 ? "AaBb@[`{"[rng() % 8] : rng());
+         return k;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(12);
+    std::vector<plain::Key> keys;
+    fake::FakeMemory memory;
+    UserList list(memory);
+    for (std::uint32_t i = 0; i < c.n; ++i) {
+      keys.push_back(c.key(rng, i));
+      ASSERT_TRUE(list.add(keys.back(), i + 1));
+    }
+    ASSERT_TRUE(list.finish());
+    EXPECT_TRUE(list.walked());
+    EXPECT_EQ(list_order(list), plain::insertion_order(keys));
   }
 }
 
@@ -89,7 +157,7 @@ TEST(UserList, EqualKeysAndTheHead) {
     fake::FakeMemory memory;
     UserList list(memory);
     for (std::uint32_t i = 0; i < c.keys.size(); ++i) ASSERT_TRUE(list.add(key(c.keys[i]), i + 1));
-    list.finish();
+    ASSERT_TRUE(list.finish());
     auto order = list_order(list);
     for (auto& o : order) ++o;
     EXPECT_EQ(order, c.order);

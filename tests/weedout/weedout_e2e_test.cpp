@@ -7,14 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "expected.h"
+#include "plain_insertion.h"
 #include "support/process.h"
 
 namespace {
@@ -303,6 +306,60 @@ TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
 
 // SIGKILL at any moment leaves a whole list in INF.SYS, the old or the new,
 // and the old one is kept wherever INF.SYS already holds the new.
+// The lists that once made the walk slow, long enough to be written in two
+// chunks, against the plain insertion.
+TEST(WeedoutE2e, AdversarialListsGiveThePlainInsertionsOrder) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  const int n = 25000;  // no multiple of 19, so the length says 360-byte records
+  auto lower = [](std::string call) {
+    for (auto& ch : call) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return call;
+  };
+  std::mt19937 rng(5);
+  auto random_call = [&] {
+    std::string call = {static_cast<char>('A' + rng() % 26), static_cast<char>('A' + rng() % 26), static_cast<char>('0' + rng() % 10)};
+    for (unsigned k = 1 + rng() % 3; k > 0; --k) call += static_cast<char>('A' + rng() % 26);
+    return call;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(int)> key;  // eight bytes
+  };
+  const Case cases[] = {
+      {"one lower-case call at record 100",
+       [&](int i) { return (i == 99 ? lower(random_call()) : random_call()).append(8, '\0').substr(0, 8); }},
+      {"half the calls lower case, ascending",
+       [&](int i) {
+         char call[8];
+         std::snprintf(call, sizeof call, "K%05d", i);
+         return (i % 2 ? lower(call) : std::string(call)).append(8, '\0').substr(0, 8);
+       }},
+      {"one call in both cases, the SSID byte cycling",
+       [&](int i) { return std::string(i % 2 ? "pa3abc" : "PA3ABC", 6) + '\0' + static_cast<char>(i / 2 % 256); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string list;
+    std::vector<plain::Key> keys;
+    std::vector<std::string> records;
+    for (int i = 0; i < n; ++i) {
+      std::string key = c.key(i);
+      records.push_back(record(key, cut_off, static_cast<char>(i)));
+      plain::Key k;
+      for (int b = 0; b < 8; ++b) k[b] = static_cast<std::uint8_t>(key[b]);
+      keys.push_back(k);
+      list += records.back();
+    }
+    std::string want;
+    for (auto at : plain::insertion_order(keys)) want += records[at];
+    Bbs bbs;
+    bbs.list(list);
+    auto r = e2e::run(exe, bbs.how({"13"}));
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(bbs.file("inf.sys") == want);
+  }
+}
+
 TEST(WeedoutE2e, KilledAtAnyMomentNothingIsLost) {
   if (!have_faketime()) GTEST_SKIP() << "faketime missing";
   std::mt19937 rng(5);

@@ -498,25 +498,42 @@ TEST(Weedout, NotEnoughMemory) {
 }
 
 // Marks only for records whose bytes are in INF.$$$; then FAILED. at once.
+// Marks only for records whose bytes are in their place in INF.$$$; then
+// FAILED. at once. A list of one chunk is gathered and written once; a longer
+// one goes to the chunks' regions first and is sorted region by region, so
+// a fault in that first pass leaves no marks and INF.$$$ as far as written.
 TEST(Weedout, WritingFailures) {
   std::string list, sorted;
   for (int i = 0; i < 260; ++i) list += record(numbered(1000 - i), cut_off);
   for (int i = 259; i >= 0; --i) sorted += record(numbered(1000 - i), cut_off);
   const std::string sys = "C:\\FBB\\SYSTEM\\INF.SYS", fresh = "C:\\FBB\\SYSTEM\\INF.$$$";
+  constexpr std::size_t unchecked = ~std::size_t{0};
   struct Case {
     const char* name;
+    std::size_t write_records;
     std::function<void(fake::FakeFiles&)> fault;
     std::string after_marks;  // the report from the writing pass's three blanks on
-    std::size_t left;         // bytes in INF.$$$
+    std::size_t left;         // sorted bytes at the start of INF.$$$
   };
   const Case cases[] = {
-      {"disk full from the start", [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 0); },
+      {"one chunk, disk full from the start", 300, [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 0); },
        "   FAILED.\r\n", 0},
-      {"disk full after 230 records and a half",
+      {"one chunk, disk full after 230 records and a half", 300,
        [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 230 * 360 + 180); }, "   ..FAILED.\r\n", 230 * 360 + 180},
-      {"read fault at record 201 of the second pass",
-       [&](fake::FakeFiles& f) { f.fail_read(sys, DosError::DiskRead, 260 * 360 + 200 * 360); }, "   ..FAILED.\r\n", 200 * 360},
-      {"INF.$$$ fails to close", [&](fake::FakeFiles& f) { f.fail_close(fresh, DosError::DiskWrite); },
+      // In file order the list comes last record first: the first 60 are never read.
+      {"one chunk, read fault at record 201 of the second pass", 300,
+       [&](fake::FakeFiles& f) { f.fail_read(sys, DosError::DiskRead, 260 * 360 + 200 * 360); }, "   FAILED.\r\n", 0},
+      {"one chunk, INF.$$$ fails to close", 300, [&](fake::FakeFiles& f) { f.fail_close(fresh, DosError::DiskWrite); },
+       "   .. Done.\r\n260 user records written.\r\nClosing files: FAILED.\r\n", 260 * 360},
+      {"chunks, disk full from the start", 50, [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 0); },
+       "   FAILED.\r\n", unchecked},
+      {"chunks, disk full in the last region", 50,
+       [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 255 * 360); }, "   FAILED.\r\n", unchecked},
+      {"chunks, read fault at record 201 of the second pass", 50,
+       [&](fake::FakeFiles& f) { f.fail_read(sys, DosError::DiskRead, 260 * 360 + 200 * 360); }, "   FAILED.\r\n", unchecked},
+      {"chunks, read fault in the fifth region", 50,
+       [&](fake::FakeFiles& f) { f.fail_read(fresh, DosError::DiskRead, 150 * 360 + 10); }, "   ..FAILED.\r\n", 200 * 360},
+      {"chunks, INF.$$$ fails to close", 50, [&](fake::FakeFiles& f) { f.fail_close(fresh, DosError::DiskWrite); },
        "   .. Done.\r\n260 user records written.\r\nClosing files: FAILED.\r\n", 260 * 360},
   };
   for (const auto& c : cases) {
@@ -524,13 +541,18 @@ TEST(Weedout, WritingFailures) {
     Bbs bbs;
     bbs.list(list);
     c.fault(bbs.os.files);
-    // One record per read in the second pass, 50 per write.
-    EXPECT_EQ(bbs.run("13", {.read_records = 1, .write_records = 50}), 5);
+    // One record per read.
+    EXPECT_EQ(bbs.run("13", {.read_records = 1, .write_records = c.write_records}), 5);
     auto out = bbs.report();
     EXPECT_EQ(out.substr(out.find("Writing out the sorted user records:\r\n") + 38), c.after_marks + "ERROR 5: Can't close files.\r\n");
     EXPECT_TRUE(bbs.file("INF.SYS") == list);
     EXPECT_FALSE(bbs.has("INF.OLD"));
-    EXPECT_TRUE(bbs.file("INF.$$$") == sorted.substr(0, c.left));
+    if (c.left == unchecked) continue;
+    if (c.write_records > 260) {
+      EXPECT_TRUE(bbs.file("INF.$$$") == sorted.substr(0, c.left));
+    } else {
+      EXPECT_TRUE(bbs.file("INF.$$$").substr(0, c.left) == sorted.substr(0, c.left));
+    }
   }
 }
 

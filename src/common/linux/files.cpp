@@ -45,6 +45,20 @@ class RealFile final : public File {
     return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   using File::write;
+  DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    std::size_t got = 0;
+    while (got < into.size()) {
+      ssize_t n = ::pread(fd_, into.data() + got, into.size() - got, static_cast<off_t>(position + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
   DosError seek(std::uint64_t position) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? DosError::DiskRead : DosError::None;
