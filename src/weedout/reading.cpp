@@ -1,0 +1,180 @@
+// WEEDOUT's reading pass: the layout of INF.SYS, then every record's kind,
+// the counts and the list of the active users.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "weedout/stages.h"
+
+namespace weedout {
+
+using common::File;
+
+namespace {
+
+// INF.SYS record by record, through one buffer. The file's length says where
+// the list ends, as the reading loop tests it after each record. After a failed
+// read it goes on one record at a time, so that exactly the records before the
+// fault count.
+class RecordReader {
+ public:
+  // ShortEnd: the list ends in an incomplete record.
+  enum class Got : std::uint8_t { Record, End, Fault, ShortEnd };
+
+  RecordReader(File& file, std::span<std::byte> buffer, std::size_t record_size)
+      : file_(file), buffer_(buffer), record_size_(record_size) {
+    auto size = file_.size();
+    if (size) length_ = *size;
+    else size_known_ = false;
+  }
+
+  Got next() {
+    if (at_ < have_) return Got::Record;
+    if (position_ == length_ && position_ > 0) return Got::End;
+    // An empty list, or an incomplete last record, fails at its read.
+    if (!size_known_) return Got::Fault;
+    if (length_ - position_ < record_size_) return Got::ShortEnd;
+    at_ = have_ = 0;
+    std::uint64_t whole = (length_ - position_) / record_size_ * record_size_;
+    std::size_t want = single_ ? record_size_ : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
+    auto got = file_.read(buffer_.first(want));
+    if (!got || *got < want) {
+      if (single_ || failed(file_.seek(position_))) return Got::Fault;
+      single_ = true;
+      return next();
+    }
+    have_ = want;
+    position_ += want;
+    return Got::Record;
+  }
+  // The record that next() has just found; moves on past it.
+  Record take() {
+    Record user(buffer_.subspan(at_, record_size_));
+    at_ += record_size_;
+    return user;
+  }
+
+ private:
+  File& file_;
+  std::span<std::byte> buffer_;
+  std::size_t record_size_;
+  std::uint64_t length_ = 0;
+  std::uint64_t position_ = 0;  // of the first byte not yet in the buffer
+  std::size_t have_ = 0;
+  std::size_t at_ = 0;
+  bool size_known_ = true;
+  bool single_ = false;
+};
+
+// Reads `want.size()` bytes from the start of the file and goes back there.
+bool read_start(File& file, std::span<std::byte> want) {
+  std::size_t have = 0;
+  while (have < want.size()) {
+    auto got = file.read(want.subspan(have));
+    if (!got || *got == 0) return false;
+    have += *got;
+  }
+  return !failed(file.seek(0));
+}
+
+// Why the list ended in an incomplete record, said after ERROR 3.
+std::string size_cause(std::uint64_t length, const Layout& layout, bool stated) {
+  if (length == 0) return std::string(texts::empty_cause);
+  std::string cause = std::string(texts::size_cause) + std::to_string(length);
+  if (stated) return cause + std::string(texts::size_cause_set_lead) + std::to_string(layout.record_size) + std::string(texts::size_cause_set);
+  return cause + std::string(texts::size_cause_any);
+}
+
+}  // namespace
+
+// The layout of the list: as WEEDOUT_LAYOUT states it, else the one its length
+// fits, else the one its records fit. Refused where none of these tells;
+// a list that fits no layout by length is read as the DOS list it was taken
+// for before, which fails at its incomplete record. A length that fits the
+// 380-byte layout alone is also that of a DOS list ending in a piece of a
+// record (20 bytes past 1 record, 40 past 2...): where its records are DOS
+// records and no 380-byte ones, it is refused.
+std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& source, std::uint64_t length,
+                                  const std::string& list_path, Layout& layout, bool& stated) {
+  layout = dos_layout;
+  stated = false;
+  auto refuse = [&](std::string_view why) {
+    report.line(texts::failed);
+    report.say(texts::error10);
+    report.line(list_path);
+    report.line(why);
+    report.line(texts::state_it);
+    return Exit::UnknownLayout;
+  };
+  if (auto setting = os.environment.get(texts::layout_setting); setting && !setting->empty()) {
+    auto chosen = stated_layout(*setting);
+    if (!chosen) return refuse(std::string(texts::bad_setting) + *setting + "\".");
+    layout = *chosen;
+    stated = true;
+    return std::nullopt;
+  }
+  const Fit by_length = fit_by_length(length);
+  if (by_length == Fit::Dos || by_length == Fit::Neither) return std::nullopt;
+  std::vector<std::byte> sample(static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes)));
+  if (!read_start(source, sample)) {
+    report.line(texts::failure);
+    report.say(texts::error3);
+    report.line(list_path);
+    return Exit::ReadFault;
+  }
+  const Fit by_content = fit_by_content(sample);
+  if (by_length == Fit::Wide) {
+    if (by_content == Fit::Dos) return refuse(texts::dos_cut_short);
+    layout = wide_layout;
+    return std::nullopt;
+  }
+  switch (by_content) {
+    case Fit::Dos: return std::nullopt;
+    case Fit::Wide: layout = wide_layout; return std::nullopt;
+    default: return refuse(texts::both_fit);
+  }
+}
+
+std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file, const Work& work,
+                              DateField valid_from, UserList& list, Chunks& chunks, Counts& counts) {
+  RecordReader reader(source, work.read_span(), file.layout.record_size);
+  for (;;) {
+    auto got = reader.next();
+    if (got == RecordReader::Got::End) break;
+    if (got != RecordReader::Got::Record) {
+      report.line(texts::failure);
+      report.say(texts::error3);
+      report.line(file.path);
+      if (got == RecordReader::Got::ShortEnd) report.line(size_cause(file.length, file.layout, file.stated));
+      return Exit::ReadFault;
+    }
+    Record user = reader.take();
+    ++counts.records;
+    switch (kind_of(user, file.layout, valid_from)) {
+      case Kind::Dead: ++counts.erased; break;
+      case Kind::Outdated: ++counts.purged; break;
+      case Kind::Active:
+        ++counts.count;
+        // Positions are held in 32 bits; a longer list cannot be held either.
+        if (counts.records >= UserList::none ||
+            !list.add(call_sign_of(user), static_cast<std::uint32_t>(counts.records))) {
+          report.line(texts::failed);
+          report.line(texts::error9);
+          return Exit::NoMemory;
+        }
+        if (auto mark = progress_mark(counts.count); !mark.empty()) {
+          report.say(mark);
+          report.flush();
+        }
+        break;
+    }
+  }
+  if (!list.finish() || (list.size() > work.write_records && !chunks.plan(list, counts.records, work))) {
+    report.line(texts::failed);
+    report.line(texts::error9);
+    return Exit::NoMemory;
+  }
+  return std::nullopt;
+}
+
+}  // namespace weedout

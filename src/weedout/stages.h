@@ -1,0 +1,125 @@
+// WEEDOUT's stages, one file each: setup (GETSTART and the user directory),
+// the reading pass, the writing pass and the rotation of the lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform.h"
+#include "common/run_frame.h"
+#include "weedout/layout.h"
+#include "weedout/texts.h"
+#include "weedout/user_data.h"
+#include "weedout/user_list.h"
+#include "weedout/weedout.h"
+
+namespace weedout {
+
+using texts::Exit;
+
+// Call sites for the run-time error report.
+inline constexpr common::Place at_console{frame.segment, 0x0001};
+inline constexpr common::Place at_config{frame.segment, 0x0002};
+
+// The console, where every failure ends the run with the report.
+class Report {
+ public:
+  explicit Report(common::Console& console) : console_(console) {}
+  void say(std::string_view text) { common::must(console_.write(text), at_console); }
+  void line(std::string_view text = {}) { common::must(console_.write_line(text), at_console); }
+  void flush() { common::must(console_.flush(), at_console); }
+
+ private:
+  common::Console& console_;
+};
+
+// A count right-aligned in nine columns.
+std::string right9(std::uint64_t n);
+
+// setup.cpp
+void show_help(Report& report);
+// GETSTART: the argument rule and VALIDFROM; an exit code when the run ends here.
+std::optional<Exit> get_start(common::Platform& os, Report& report, std::string_view argument, DateField& valid_from);
+// USERDIR, from INIT.SRV or FBB's own configuration.
+std::optional<Exit> find_user_dir(common::Platform& os, Report& report, std::string& user_dir);
+
+struct Slot {
+  std::uint32_t no;  // record in INF.SYS, from 1
+  std::uint32_t at;  // place in the output buffer
+};
+
+struct Counts {
+  std::uint64_t count = 0;  // COUNT
+  std::uint64_t erased = 0;
+  std::uint64_t purged = 0;
+  std::uint64_t records = 0;  // all of INF.SYS's
+};
+
+// Memory that the run takes before it reads: none of it is asked for later.
+struct Work {
+  std::unique_ptr<std::byte[]> read_block;
+  std::unique_ptr<std::byte[]> write_block;
+  std::unique_ptr<std::byte[]> slot_block;
+  std::size_t read_bytes = 0;
+  std::size_t write_records = 0;
+  std::size_t record_size = 0;
+
+  bool take(common::Memory& memory, const Buffers& want, std::uint64_t list_bytes, std::size_t size) {
+    record_size = size;
+    read_bytes = std::max<std::size_t>(want.read_records, 1) * record_size;
+    std::uint64_t records = std::max<std::uint64_t>(list_bytes / record_size, 1);
+    write_records = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(want.write_records, 1), records));
+    read_block = memory.allocate(read_bytes);
+    write_block = read_block ? memory.allocate(write_records * record_size) : nullptr;
+    slot_block = write_block ? memory.allocate(write_records * sizeof(Slot)) : nullptr;
+    return slot_block != nullptr;
+  }
+  std::span<std::byte> read_span() const { return {read_block.get(), read_bytes}; }
+  Slot* slots() const { return reinterpret_cast<Slot*>(slot_block.get()); }
+};
+
+// What the two-pass writing of a long list needs beyond the work buffers:
+// per record of INF.SYS its chunk, and per chunk a small buffer.
+struct Chunks {
+  std::vector<std::uint32_t> chunk_of;
+  std::vector<std::byte> buffers;
+  std::vector<std::uint32_t> buffered;
+  std::vector<std::uint64_t> placed;
+  std::size_t held = 0;  // records per chunk buffer
+
+  // False when the memory cannot be had.
+  bool plan(const UserList& list, std::uint64_t records, const Work& work);
+};
+
+// INF.SYS as the reading pass sees it.
+struct ListFile {
+  const std::string& path;
+  std::uint64_t length;  // 0 where its size is unknown
+  Layout layout;
+  bool stated;  // the layout as WEEDOUT_LAYOUT states it
+};
+
+// reading.cpp
+std::optional<Exit> choose_layout(common::Platform& os, Report& report, common::File& source, std::uint64_t length,
+                                  const std::string& list_path, Layout& layout, bool& stated);
+// The reading pass: the kinds and counts of the records, the active users in
+// `list` in key order, and `chunks` planned for a list of more than one chunk.
+std::optional<Exit> read_pass(Report& report, common::File& source, const ListFile& file, const Work& work,
+                              DateField valid_from, UserList& list, Chunks& chunks, Counts& counts);
+
+// writing.cpp: the writing pass for a list of one chunk, and for a longer one.
+bool gather_out(Report& report, const UserList& list, common::File& source, common::File& target, const Work& work,
+                std::uint64_t& count);
+bool sort_out(Report& report, const UserList& list, common::File& source, common::File& target, const Work& work,
+              Chunks& plan, std::uint64_t& count);
+
+// rotation.cpp
+bool rotate(common::Files& files, const std::string& user_dir);
+
+}  // namespace weedout
