@@ -1,0 +1,348 @@
+// WEEDOUT: the list of the active users once cases mix: the insertions replayed through an index.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "common/words.h"
+#include "weedout/packed_key.h"
+#include "weedout/user_list.h"
+
+namespace weedout {
+
+// The replay of the insertions once cases mix.
+//
+// before(x, N) is decided at the first position p where x and N differ with
+// the case of letters ignored (or at position 8): x is before N when its raw
+// byte there is smaller. So the nodes x that do NOT sort before N, the ones
+// at which N's walk stops, fall into eight groups, one per p: x agrees with
+// N without regard to case in the positions before p, and its raw byte at p
+// is above N's there without being the other case of N's letter (for p = 8:
+// the raw byte is N's or above). A group is a range of "classes": keys that
+// share the upper-cased bytes before p and the raw byte at p. N stops in
+// front of the class member nearest the front, so each class keeps only that
+// node, and N's place is the nearest of at most 16 ranges of classes.
+//
+// The classes come from the keys sorted with case ignored: keys agreeing in
+// the positions before p are a block of that order, and only blocks whose keys
+// differ at p (at position 8, blocks of two or more keys) can hold a group.
+// A block has at most 256 classes, one per raw byte, kept in buckets of 16,
+// so a range costs at most 46 comparisons.
+//
+// Which of two nodes is nearer the front is answered by labels that grow
+// along the list (order maintenance): a node gets the middle of the gap
+// between its neighbours, and where there is no gap the smallest aligned
+// range of labels around it that is sparse enough is spaced out again
+// (Bender et al., "Two simplified algorithms for maintaining order in a list").
+//
+// Bound: the sort takes O(n log n) and the blocks eight linear sweeps of it.
+// Each insertion then costs at most eight block look-ups (a bit count over
+// the block starts by the node's rank), eight searches among at most 256 classes,
+// 16 ranges of at most 46 comparisons (a block never has more than 256
+// classes), eight class updates, and an amortised O(log n) for the labels.
+// So the replay is O(n log n) for every list, whatever its cases, duplicates
+// and SSID bytes: nothing in it depends on how far a walk would have gone.
+// Memory is O(n): 16 bytes a node for the labels and links, 1 for the mask
+// of its blocks, 4 for its rank, 2 for the block starts, and 8 a
+// class; a node adds at most one class at each position, and only where its
+// block holds more than one fold of keys.
+namespace {
+
+constexpr std::uint32_t no_node = UserList::none;
+
+// Bytes 1 to 7 upper-cased, byte 8 as it stands.
+std::uint64_t folded(std::uint64_t raw) {
+  std::uint64_t f = raw;
+  for (unsigned i = 0; i < 7; ++i) {
+    std::uint8_t c = byte_of(raw, i);
+    if (c >= 'a' && c <= 'z') f -= std::uint64_t{0x20} << (56 - 8 * i);
+  }
+  return f;
+}
+
+// A class entry's node, and whether its raw byte is below `raw`.
+std::uint32_t first_of(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
+bool raw_below(std::uint64_t entry, unsigned raw) { return (entry & 0xFF) < raw; }
+
+// The first `p` bytes of a packed key.
+std::uint64_t prefix_of(std::uint64_t key, unsigned p) { return p == 0 ? 0 : key & ~std::uint64_t{0} << (64 - 8 * p); }
+
+// The list in order, with labels that grow from front to back. One extra
+// node at index n stands for the head's place and keeps label 0.
+class OrderedList {
+ public:
+  explicit OrderedList(std::uint32_t n) : label_(n + std::size_t{1}, 0), next_(n + std::size_t{1}, no_node), prev_(n + std::size_t{1}, no_node), tail_(n) {}
+
+  std::uint32_t front() const { return static_cast<std::uint32_t>(label_.size() - 1); }
+  std::uint32_t tail() const { return tail_; }
+  std::uint32_t next(std::uint32_t x) const { return next_[x]; }
+  std::uint32_t prev(std::uint32_t x) const { return prev_[x]; }
+  bool nearer(std::uint32_t a, std::uint32_t b) const { return label_[a] < label_[b]; }
+
+  void insert_after(std::uint32_t a, std::uint32_t y) {
+    const std::uint32_t b = next_[a];
+    if (room_after(a) < 2) spread(a);
+    const std::uint64_t gap = room_after(a);
+    // At the back, small steps leave room for the many that follow there.
+    label_[y] = label_[a] + (b == no_node ? std::min(gap / 2, std::uint64_t{1} << 32) : gap / 2);
+    next_[y] = b;
+    prev_[y] = a;
+    next_[a] = y;
+    if (b == no_node) tail_ = y;
+    else prev_[b] = y;
+  }
+
+ private:
+  static constexpr std::uint64_t top_label = ~std::uint64_t{0};
+
+  std::uint64_t room_after(std::uint32_t a) const { return (next_[a] == no_node ? top_label : label_[next_[a]]) - label_[a]; }
+
+  // Spaces out the smallest range of 2^i labels around `a` that holds fewer
+  // than (2 / 1.4)^i nodes, the new one counted; such a range always exists
+  // for up to 8e9 nodes, and each node is moved O(log n) times amortised.
+  void spread(std::uint32_t a) {
+    std::uint32_t first = a, last = a;
+    std::uint64_t count = 1;
+    double limit = 1;
+    for (unsigned i = 1; i <= 64; ++i) {
+      limit *= 2.0 / 1.4;
+      const std::uint64_t size_less_1 = i == 64 ? top_label : (std::uint64_t{1} << i) - 1;
+      const std::uint64_t lo = label_[a] & ~size_less_1;
+      const std::uint64_t hi = lo + size_less_1;
+      while (prev_[first] != no_node && label_[prev_[first]] >= lo) first = prev_[first], ++count;
+      while (next_[last] != no_node && label_[next_[last]] <= hi) last = next_[last], ++count;
+      if (static_cast<double>(count + 1) >= limit) continue;
+      const std::uint64_t step = size_less_1 / (count + 1);
+      std::uint64_t label = lo;
+      for (std::uint32_t x = first;; x = next_[x], label += step) {
+        label_[x] = label;
+        if (x == last) break;
+      }
+      return;
+    }
+  }
+
+  std::vector<std::uint64_t> label_;
+  std::vector<std::uint32_t> next_;
+  std::vector<std::uint32_t> prev_;
+  std::uint32_t tail_;
+};
+
+// Per 64 ranks: which ones start a block that holds classes, and how many
+// such blocks start before them.
+struct Start {
+  std::uint64_t bits = 0;
+  std::uint32_t before = 0;
+};
+
+// The classes of one key position.
+struct Position {
+  std::vector<Start> starts;          // per 64 ranks
+  std::vector<std::uint32_t> base;    // each block's first class; one more at the end
+  // Per class: its node nearest the front in the upper half, its raw byte,
+  // ascending within a block, in the lowest byte; one cache line serves both.
+  std::vector<std::uint64_t> classes;
+  std::vector<std::uint32_t> bucket;  // per 16 classes, the nearest of their firsts
+};
+
+class Index {
+ public:
+  // Nodes are known here by their rank in the keys' order with case ignored,
+  // so that the nodes of one block, which one insertion looks at, lie close
+  // together in memory.
+  Index(const UserRec* nodes, std::uint32_t n) : rank_(n), parts_(n, 0) {
+    std::vector<std::uint64_t> raw(n);  // per rank
+    {
+      struct Key {
+        std::uint64_t fold;
+        std::uint32_t node;
+      };
+      std::vector<Key> keys(n);
+      for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
+      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold < b.fold; });
+      for (std::uint32_t k = 0; k < n; ++k) {
+        rank_[keys[k].node] = k;
+        raw[k] = packed(nodes[keys[k].node].user);
+      }
+    }
+    for (unsigned p = 0; p < 8; ++p) {
+      Position& at = positions_[p];
+      at.starts.assign(n / 64 + 1, {});
+      for (std::uint32_t s = 0, e; s < n; s = e) {
+        const std::uint64_t prefix = prefix_of(folded(raw[s]), p);
+        for (e = s + 1; e < n && prefix_of(folded(raw[e]), p) == prefix;) ++e;
+        const bool parts = p < 7 ? byte_of(folded(raw[s]), p) != byte_of(folded(raw[e - 1]), p) : e - s >= 2;
+        if (!parts) continue;
+        std::array<std::uint64_t, 4> seen{};
+        for (std::uint32_t k = s; k < e; ++k) {
+          const std::uint8_t r = byte_of(raw[k], p);
+          seen[r >> 6] |= std::uint64_t{1} << (r & 63);
+          parts_[k] |= static_cast<std::uint8_t>(1u << p);
+        }
+        at.starts[s / 64].bits |= std::uint64_t{1} << (s % 64);
+        at.base.push_back(static_cast<std::uint32_t>(at.classes.size()));
+        for (unsigned w = 0; w < 4; ++w)
+          for (std::uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
+            at.classes.push_back(std::uint64_t{no_node} << 32 | (w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
+      }
+      at.base.push_back(static_cast<std::uint32_t>(at.classes.size()));
+      std::uint32_t before = 0;
+      for (auto& word : at.starts) {
+        word.before = before;
+        before += static_cast<std::uint32_t>(std::popcount(word.bits));
+      }
+      at.bucket.assign((at.classes.size() + 15) / 16, no_node);
+    }
+    std::vector<std::uint64_t>().swap(raw);  // gone before the list takes its room
+    list_ = OrderedList(n);
+  }
+
+  std::uint32_t rank(std::uint32_t node) const { return rank_[node]; }
+  std::uint32_t node(std::uint32_t rank) const { return node_[rank]; }
+
+  // Per position: the class of a key's raw byte and the end of its block,
+  // or no_node where the key's block holds no classes.
+  struct Spots {
+    std::array<std::uint32_t, 8> own;
+    std::array<std::uint32_t, 8> end;
+  };
+
+  // Where node `x` with key `raw` is in the blocks; the list plays no part,
+  // so many nodes can be looked up at once and their cache misses overlap.
+  void locate(std::uint32_t x, std::uint64_t raw, Spots& spots) const {
+    for (unsigned p = 0; p < 8; ++p) {
+      spots.own[p] = no_node;
+      if (!(parts_[x] >> p & 1u)) continue;
+      const Position& at = positions_[p];
+      // The block starts at the last start at or before the node's rank.
+      const Start& word = at.starts[x / 64];
+      const auto block = word.before + static_cast<unsigned>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
+      const auto* r = at.classes.data();
+      // Every key's own raw byte is among its block's classes.
+      spots.own[p] = static_cast<std::uint32_t>(std::lower_bound(r + at.base[block], r + at.base[block + 1], byte_of(raw, p), raw_below) - r);
+      spots.end[p] = at.base[block + 1];
+      __builtin_prefetch(&at.classes[spots.own[p]]);
+    }
+  }
+
+  // Inserts node `x` with key `raw`, found at `spots`, where the walk from
+  // the head would put it.
+  void insert(std::uint32_t x, std::uint64_t raw, const Spots& spots) {
+    if (head_ == no_node) {
+      head_ = x;
+      head_raw_ = raw;
+      head_spots_ = spots;
+      return;
+    }
+    const std::uint64_t fold = folded(raw);
+    if (key_before(fold, raw, folded(head_raw_), head_raw_)) {
+      // The old head becomes the first node behind the new one.
+      list_.insert_after(list_.front(), head_);
+      note(head_, head_spots_);
+      head_ = x;
+      head_raw_ = raw;
+      head_spots_ = spots;
+      return;
+    }
+    std::uint32_t stop = no_node;
+    for (unsigned p = 0; p < 8; ++p) {
+      if (spots.own[p] == no_node) continue;
+      const Position& at = positions_[p];
+      const std::uint32_t end = spots.end[p];
+      const std::uint8_t mine = byte_of(raw, p);
+      std::uint32_t from = p < 7 ? spots.own[p] + 1 : spots.own[p];
+      if (p < 7 && mine >= 'A' && mine <= 'Z') {
+        // Its lower case ties with it here and is decided further on.
+        const auto* r = at.classes.data();
+        auto other = static_cast<std::uint32_t>(std::lower_bound(r + from, r + end, mine + 0x20, raw_below) - r);
+        stop = nearer(stop, nearest(at, from, other));
+        from = other < end && (r[other] & 0xFF) == mine + 0x20u ? other + 1 : other;
+      }
+      stop = nearer(stop, nearest(at, from, end));
+    }
+    list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
+    note(x, spots);
+  }
+
+  std::uint32_t head() const { return head_; }
+
+  // The list from the head on, as NEXT links of the nodes. The ranks are
+  // turned back into nodes only now, with the classes gone.
+  void link(UserRec* nodes) {
+    for (Position& at : positions_) at = Position{};
+    std::vector<std::uint8_t>().swap(parts_);
+    node_.resize(rank_.size());
+    for (std::uint32_t x = 0; x < rank_.size(); ++x) node_[rank_[x]] = x;
+    std::uint32_t last = head_;
+    for (std::uint32_t x = list_.next(list_.front()); x != no_node; x = list_.next(x)) {
+      nodes[node_[last]].next = node_[x];
+      last = x;
+    }
+    nodes[node_[last]].next = no_node;
+  }
+
+ private:
+  static bool key_before(std::uint64_t fa, std::uint64_t ra, std::uint64_t fb, std::uint64_t rb) {
+    unsigned at = first_difference(fa, fb);
+    return at < 8 && byte_of(ra, at) < byte_of(rb, at);
+  }
+
+  // `x` has just gone in: it may be the nearest of its classes.
+  void note(std::uint32_t x, const Spots& spots) {
+    for (unsigned p = 0; p < 8; ++p) {
+      const std::uint32_t c = spots.own[p];
+      if (c == no_node) continue;
+      Position& at = positions_[p];
+      at.classes[c] = std::uint64_t{nearer(first_of(at.classes[c]), x)} << 32 | (at.classes[c] & 0xFF);
+      at.bucket[c / 16] = nearer(at.bucket[c / 16], x);
+    }
+  }
+
+  std::uint32_t nearer(std::uint32_t a, std::uint32_t b) const {
+    if (a == no_node) return b;
+    if (b == no_node) return a;
+    return list_.nearer(b, a) ? b : a;
+  }
+
+  // The node nearest the front among the classes [from, to).
+  std::uint32_t nearest(const Position& at, std::uint32_t from, std::uint32_t to) const {
+    std::uint32_t best = no_node;
+    for (; from < to && from % 16 != 0; ++from) best = nearer(best, first_of(at.classes[from]));
+    for (; from + 16 <= to; from += 16) best = nearer(best, at.bucket[from / 16]);
+    for (; from < to; ++from) best = nearer(best, first_of(at.classes[from]));
+    return best;
+  }
+
+  std::vector<std::uint32_t> node_;   // per rank, once the list is built
+  std::vector<std::uint32_t> rank_;   // per node
+  std::vector<std::uint8_t> parts_;   // per rank: the positions where its block holds classes
+  std::array<Position, 8> positions_;
+  OrderedList list_{0};
+  std::uint32_t head_ = no_node;
+  std::uint64_t head_raw_ = 0;
+  Spots head_spots_{};
+};
+
+}  // namespace
+
+void UserList::replay() {
+  const auto n = static_cast<std::uint32_t>(size_);
+  Index index(nodes_, n);
+  std::array<Index::Spots, 64> spots;
+  for (std::uint32_t from = 0; from < n; from += spots.size()) {
+    const auto batch = static_cast<std::uint32_t>(std::min<std::size_t>(spots.size(), n - from));
+    for (std::uint32_t k = 0; k < batch; ++k) index.locate(index.rank(from + k), packed(nodes_[from + k].user), spots[k]);
+    for (std::uint32_t k = 0; k < batch; ++k) index.insert(index.rank(from + k), packed(nodes_[from + k].user), spots[k]);
+  }
+  top_ = none;
+  if (index.head() != none) {
+    index.link(nodes_);
+    top_ = index.node(index.head());
+  }
+  linked_ = true;
+}
+
+}  // namespace weedout
