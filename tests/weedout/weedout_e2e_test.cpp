@@ -150,20 +150,24 @@ TEST(WeedoutE2e, Errors) {
     std::function<void(Bbs&)> setup;
     std::string date;
     int code;
-    std::string tail;  // after `begin`, or the whole report when it does not start so
+    std::string report;  // after the title
   };
+  // Two active users read and counted, up to the new list.
+  const std::string counted = begin + "OK.\r\nReading and sorting the user records:\r\n    Done.\r\n\r\n"
+                              "User maintenance statistics:\r\n        2 active user records found.\r\n" + rule +
+                              "\r\n        2 total user records processed.\r\n" + rule + "\r\n\r\n";
   const Case cases[] = {
       {"no INIT.SRV", [](Bbs& b) { fs::remove(b.c / "FBB/INIT.SRV"); }, "1993-06-15 12:00:00", 1,
        "\r\nCalculating earliest valid date: OK.\r\nLocating user list: FAILED.\r\nERROR 1: Configuration file missing.\r\n"},
       {"no list", [](Bbs& b) { fs::remove(b.c / "FBB/SYSTEM/inf.sys"); }, "1993-06-15 12:00:00", 2,
-       "FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
+       begin + "FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
       {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, "1993-06-15 12:00:00", 3,
-       "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
+       begin + "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
        "Its length of 361 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
       {"INF.$$$ a directory", [](Bbs& b) { fs::create_directory(b.c / "FBB/SYSTEM/INF.$$$"); }, "1993-06-15 12:00:00", 4,
-       "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
+       counted + "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
       {"a full disk", [](Bbs& b) { b.limit_file_size = true; }, "1993-06-15 12:00:00", 5,
-       "Writing out the sorted user records:\r\n   FAILED.\r\nERROR 5: Can't close files.\r\n"},
+       counted + "Opening the new user list file: OK.\r\nWriting out the sorted user records:\r\n   FAILED.\r\nERROR 5: Can't close files.\r\n"},
       {"after 2099", [](Bbs&) {}, "2100-01-01 12:00:00", 7,
        "\r\nCalculating earliest valid date: FAILED.\r\nERROR 7: This program can't work after December 31st AD 2099.\r\n"},
   };
@@ -180,13 +184,7 @@ TEST(WeedoutE2e, Errors) {
     auto r = e2e::run(exe, how);
     EXPECT_EQ(r.code, c.code);
     auto out = after_title(r.out);
-    if (c.code == 4 || c.code == 5) {
-      EXPECT_TRUE(out.ends_with(c.tail)) << out;
-    } else if (c.tail.starts_with("\r\n")) {
-      EXPECT_EQ(out, c.tail);
-    } else {
-      EXPECT_EQ(out, begin + c.tail);
-    }
+    EXPECT_EQ(out, c.report);
     EXPECT_EQ(bbs.file("inf.sys"), before);
     EXPECT_FALSE(bbs.c.exists("FBB/SYSTEM/inf.old"));
   }

@@ -337,32 +337,27 @@ TEST(Weedout, CommandLine) {
   struct Case {
     const char* tail;
     int code;
-    std::string report_begins;
+    std::string report;
+    bool rotated;  // the list went through: INF.OLD is there
   };
+  const std::string kept = up_to_reading + statistics(1, 0, 0) + " Done.\r\n1 user records written.\r\n" + finish_ok;
   const Case cases[] = {
-      {"", 0, help()},
-      {"13 14", 0, help()},
-      {"x", 6, "Calculating earliest valid date: " + help()},
-      {"-1", 6, "Calculating earliest valid date: " + help()},
-      {"32768", 6, "Calculating earliest valid date: " + help()},
-      {"5a", 6, "Calculating earliest valid date: " + help()},
-      {"32767", 0, "Calculating earliest valid date: OK.\r\n"},
-      {"0", 0, "Calculating earliest valid date: OK.\r\n"},
+      {"", 0, help(), false},
+      {"13 14", 0, help(), false},
+      {"x", 6, "Calculating earliest valid date: " + help(), false},
+      {"-1", 6, "Calculating earliest valid date: " + help(), false},
+      {"32768", 6, "Calculating earliest valid date: " + help(), false},
+      {"5a", 6, "Calculating earliest valid date: " + help(), false},
+      {"32767", 0, kept, true},
+      {"0", 0, kept, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
     Bbs bbs;
     bbs.list(record("N0CALL", 0));
     EXPECT_EQ(bbs.run(c.tail), c.code);
-    auto out = bbs.report();
-    if (c.code == 0 && c.report_begins == help()) {
-      EXPECT_EQ(out, help());
-    } else if (c.code == 6) {
-      EXPECT_EQ(out, c.report_begins);
-      EXPECT_FALSE(bbs.has("INF.OLD"));
-    } else {
-      EXPECT_EQ(out.rfind(c.report_begins, 0), 0u);
-    }
+    EXPECT_EQ(bbs.report(), c.report);
+    EXPECT_EQ(bbs.has("INF.OLD"), c.rotated);
   }
   // $D is 13 weeks: the cut-off is 16 March 1993 to the second.
   Bbs bbs;
@@ -417,28 +412,31 @@ TEST(Weedout, ErrorsBeforeTheListChanges) {
     const char* name;
     std::function<void(Bbs&)> setup;
     int code;
-    std::string tail;  // the report from "Opening current user list: " on
+    std::string report;
   };
   const std::string two = record("A", cut_off) + record("B", cut_off);
+  const std::string located = "Calculating earliest valid date: OK.\r\nLocating user list: ...... Found.\r\n";
+  const std::string counted = statistics(2, 0, 0).substr(0, statistics(2, 0, 0).find("Opening the new"));
   const Case cases[] = {
-      {"no INIT.SRV", [](Bbs& b) { (void)b.os.files.erase("INIT.SRV"); }, 1, ""},
+      {"no INIT.SRV", [](Bbs& b) { (void)b.os.files.erase("INIT.SRV"); }, 1,
+       "Calculating earliest valid date: OK.\r\nLocating user list: FAILED.\r\nERROR 1: Configuration file missing.\r\n"},
       {"no trailing backslash",
        [](Bbs& b) { b.os.files.put("INIT.SRV", "1\r\n2\r\n3\r\n4\r\nC:\\FBB\\SYSTEM\r\n"); }, 2,
-       "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEMINF.SYS"},
+       located + "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEMINF.SYS"},
       {"no INF.SYS", [](Bbs& b) { (void)b.os.files.erase("C:\\FBB\\SYSTEM\\INF.SYS"); }, 2,
-       "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
+       located + "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
       {"read-only INF.SYS", [](Bbs& b) { b.os.files.set_read_only("C:\\FBB\\SYSTEM\\INF.SYS"); }, 2,
-       "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
+       located + "Opening current user list: FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
       {"empty INF.SYS", [](Bbs& b) { b.list(""); }, 3,
-       "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
+       located + "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
        "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
        "The list is empty: it holds no user records.\r\n"},
       {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, 3,
-       "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
+       located + "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
        "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
        "Its length of 361 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
       {"INF.$$$ cannot be created", [](Bbs& b) { b.os.files.fail_create("C:\\FBB\\SYSTEM\\INF.$$$", DosError::AccessDenied); },
-       4, ""},
+       4, up_to_reading + counted + "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -446,16 +444,7 @@ TEST(Weedout, ErrorsBeforeTheListChanges) {
     bbs.list(two);
     c.setup(bbs);
     EXPECT_EQ(bbs.run("13"), c.code);
-    auto out = bbs.report();
-    if (c.code == 1) {
-      EXPECT_EQ(out, "Calculating earliest valid date: OK.\r\nLocating user list: FAILED.\r\n"
-                     "ERROR 1: Configuration file missing.\r\n");
-    } else if (c.code == 4) {
-      EXPECT_EQ(out.substr(out.find("Opening the new")),
-                "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n");
-    } else {
-      EXPECT_EQ(out.substr(out.find("Opening current")), c.tail);
-    }
+    EXPECT_EQ(bbs.report(), c.report);
     EXPECT_FALSE(bbs.has("INF.OLD"));
     EXPECT_FALSE(bbs.has("INF.$$$"));
   }
@@ -563,36 +552,39 @@ TEST(Weedout, Rotation) {
     bool old, bak;
     std::function<void(fake::FakeFiles&)> fault;
     int code;
+    std::string ending;  // the report from "Closing files:" on
     std::vector<std::string> left;  // INF.SYS, INF.OLD, INF.BAK, INF.$$$: "new", "sys", "old", "bak" or ""
   };
+  const std::string not_renamed = "Closing files: OK.\r\nRenaming files: FAILED.\r\nERROR 8: Can't rename files.\r\n";
+  const std::string written = up_to_reading + statistics(2, 0, 0) + " Done.\r\n2 user records written.\r\n";
   const Case cases[] = {
-      {"neither INF.OLD nor INF.BAK", false, false, nullptr, 0, {"new", "sys", "", ""}},
-      {"both", true, true, nullptr, 0, {"new", "sys", "old", ""}},
+      {"neither INF.OLD nor INF.BAK", false, false, nullptr, 0, finish_ok, {"new", "sys", "", ""}},
+      {"both", true, true, nullptr, 0, finish_ok, {"new", "sys", "old", ""}},
       {"no links: the plain renames", true, false,
-       [&](fake::FakeFiles& f) { f.fail_link(dir + "INF.SYS", DosError::AccessDenied); }, 0, {"new", "sys", "old", ""}},
+       [&](fake::FakeFiles& f) { f.fail_link(dir + "INF.SYS", DosError::AccessDenied); }, 0, finish_ok, {"new", "sys", "old", ""}},
       {"INF.BAK cannot be erased", true, true,
-       [&](fake::FakeFiles& f) { f.fail_erase(dir + "INF.BAK", DosError::AccessDenied); }, 8, {"sys", "old", "bak", "new"}},
+       [&](fake::FakeFiles& f) { f.fail_erase(dir + "INF.BAK", DosError::AccessDenied); }, 8, not_renamed, {"sys", "old", "bak", "new"}},
       {"INF.OLD cannot be renamed", true, false,
-       [&](fake::FakeFiles& f) { f.fail_rename(dir + "INF.OLD", DosError::AccessDenied); }, 8, {"sys", "old", "", "new"}},
+       [&](fake::FakeFiles& f) { f.fail_rename(dir + "INF.OLD", DosError::AccessDenied); }, 8, not_renamed, {"sys", "old", "", "new"}},
       {"INF.$$$ cannot replace INF.SYS", false, false,
-       [&](fake::FakeFiles& f) { f.fail_replace(dir + "INF.$$$", DosError::AccessDenied); }, 8, {"sys", "sys", "", "new"}},
+       [&](fake::FakeFiles& f) { f.fail_replace(dir + "INF.$$$", DosError::AccessDenied); }, 8, not_renamed, {"sys", "sys", "", "new"}},
       {"no links, and INF.$$$ cannot be renamed: INF.SYS put back", false, false,
        [&](fake::FakeFiles& f) {
          f.fail_link(dir + "INF.SYS", DosError::AccessDenied);
          f.fail_rename(dir + "INF.$$$", DosError::AccessDenied);
        },
-       8, {"sys", "", "", "new"}},
+       8, not_renamed, {"sys", "", "", "new"}},
       // The names are all in place, but the directory may not keep them: reported, never "Finished.".
       {"INF.SYS's directory entry not durable", true, false,
-       [&](fake::FakeFiles& f) { f.fail_directory_sync(dir + "INF.SYS"); }, 8, {"new", "sys", "old", ""}},
+       [&](fake::FakeFiles& f) { f.fail_directory_sync(dir + "INF.SYS"); }, 8, not_renamed, {"new", "sys", "old", ""}},
       {"INF.OLD's directory entry not durable", false, false,
-       [&](fake::FakeFiles& f) { f.fail_directory_sync(dir + "INF.OLD"); }, 8, {"new", "sys", "", ""}},
+       [&](fake::FakeFiles& f) { f.fail_directory_sync(dir + "INF.OLD"); }, 8, not_renamed, {"new", "sys", "", ""}},
       {"no links, and INF.SYS's entry not durable", false, false,
        [&](fake::FakeFiles& f) {
          f.fail_link(dir + "INF.SYS", DosError::AccessDenied);
          f.fail_directory_sync(dir + "INF.SYS");
        },
-       8, {"new", "sys", "", ""}},
+       8, not_renamed, {"new", "sys", "", ""}},
   };
   const std::string sys = record("B", cut_off) + record("A", cut_off);
   const std::map<std::string, std::string> bytes = {
@@ -605,9 +597,7 @@ TEST(Weedout, Rotation) {
     if (c.bak) bbs.os.files.put(dir + "INF.BAK", bytes.at("bak"));
     if (c.fault) c.fault(bbs.os.files);
     EXPECT_EQ(bbs.run("13"), c.code);
-    auto out = bbs.report();
-    EXPECT_EQ(out.substr(out.find("Closing files:")),
-              c.code == 0 ? finish_ok : "Closing files: OK.\r\nRenaming files: FAILED.\r\nERROR 8: Can't rename files.\r\n");
+    EXPECT_EQ(bbs.report(), written + c.ending);
     const char* names[] = {"INF.SYS", "INF.OLD", "INF.BAK", "INF.$$$"};
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(names[i]);
@@ -797,34 +787,34 @@ TEST(WeedoutLayout, ListsThatFitBothLayouts) {
     const char* name;
     const char* setting;
     int code;
-    std::string report;  // from "Opening current user list: " on, or its start when the run goes on
+    std::string report;  // from "Opening current user list: " on
+    bool rewritten;      // INF.SYS is the new, empty list and INF.OLD the old one
+  };
+  auto purged = [&](int dead) {
+    return opening + "OK.\r\nReading and sorting the user records:\r\n   " + statistics(0, 0, dead) +
+           " Done.\r\n0 user records written.\r\n" + finish_ok;
   };
   const Case cases[] = {
       {"not stated", nullptr, 10,
-       refused + "Its length fits 360-byte (DOS) and 380-byte (64-bit FBB) records alike, and its records do not tell.\r\n" + state},
-      {"an unknown setting", "64", 10, refused + "WEEDOUT_LAYOUT must be 360 (DOS) or 380 (64-bit FBB), not \"64\".\r\n" + state},
-      {"stated 380", "380", 0, opening + "OK.\r\nReading and sorting the user records:\r\n    Done.\r\n\r\n"
-                                         "User maintenance statistics:\r\n       18 dead user records erased.\r\n"},
-      {"stated 360", "360", 0, opening + "OK.\r\nReading and sorting the user records:\r\n    Done.\r\n\r\n"
-                                         "User maintenance statistics:\r\n       19 dead user records erased.\r\n"},
+       refused + "Its length fits 360-byte (DOS) and 380-byte (64-bit FBB) records alike, and its records do not tell.\r\n" + state,
+       false},
+      {"an unknown setting", "64", 10,
+       refused + "WEEDOUT_LAYOUT must be 360 (DOS) or 380 (64-bit FBB), not \"64\".\r\n" + state, false},
+      {"stated 380", "380", 0, purged(18), true},
+      {"stated 360", "360", 0, purged(19), true},
   };
+  const std::string erased(6840, '\0');
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
-    const std::string erased(6840, '\0');
     bbs.list(erased);
     if (c.setting) bbs.os.environment.vars["WEEDOUT_LAYOUT"] = c.setting;
     EXPECT_EQ(bbs.run("13"), c.code);
     auto out = bbs.report();
-    out = out.substr(out.find(opening));
-    if (c.code == 10) {
-      EXPECT_EQ(out, c.report);
-      EXPECT_TRUE(bbs.file("INF.SYS") == erased);
-      EXPECT_EQ(bbs.os.files.names().size(), 2u);  // INIT.SRV and INF.SYS
-    } else {
-      EXPECT_EQ(out.rfind(c.report, 0), 0u) << out;
-      EXPECT_TRUE(bbs.file("INF.SYS").empty());
-    }
+    EXPECT_EQ(out.substr(out.find(opening)), c.report);
+    EXPECT_TRUE(bbs.file("INF.SYS") == (c.rewritten ? std::string() : erased));
+    EXPECT_EQ(bbs.has("INF.OLD"), c.rewritten);
+    EXPECT_EQ(bbs.os.files.names().size(), c.rewritten ? 3u : 2u);  // INIT.SRV and INF.SYS, and INF.OLD
   }
 
   // A read fault while the records are looked at: ERROR 3, nothing changed.
