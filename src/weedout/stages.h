@@ -2,6 +2,7 @@
 // the reading pass, the writing pass and the rotation of the lists.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
