@@ -99,6 +99,8 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
     }
     e2e::Run how{c.args, dir / c.cwd};
     how.env["SYSOPKIT_DRIVE_C"] = dir.path().string();
+    // Never this machine's FBB: DESCLINK without a label file beside it looks for one.
+    how.env["FBBCONF"] = (dir / "no-fbb.conf").string();
     how.input = c.input;
     // A program that waits after all is ended, and the case fails, instead of the whole test hanging.
     how.prefix = {"timeout", "20"};
@@ -153,6 +155,7 @@ TEST(ClosedPipeE2e, NoProgramDiesOfSigpipe) {
         ::dup2(out[1], 1);
         if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
         ::setenv("SYSOPKIT_DRIVE_C", dir.path().c_str(), 1);
+        ::setenv("FBBCONF", (dir / "no-fbb.conf").c_str(), 1);
         // Started with SIGPIPE at its default, as a shell would start it.
         ::signal(SIGPIPE, SIG_DFL);
         ::execl(exe.c_str(), exe.c_str(), option, static_cast<char*>(nullptr));
