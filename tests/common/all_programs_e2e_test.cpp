@@ -99,6 +99,8 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
     }
     e2e::Run how{c.args, dir / c.cwd};
     how.env["SYSOPKIT_DRIVE_C"] = dir.path().string();
+    // Never this machine's FBB: DESCLINK without a label file beside it looks for one.
+    how.env["FBBCONF"] = (dir / "no-fbb.conf").string();
     how.input = c.input;
     // A program that waits after all is ended, and the case fails, instead of the whole test hanging.
     how.prefix = {"timeout", "20"};
@@ -128,7 +130,8 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
 
 // Standard output a pipe whose reader has gone: a write error, never the
 // signal. The programs that report a failed console end with 101; those
-// whose console failures go unnoticed end as they would have.
+// whose console failures go unnoticed end as they would have; --help and
+// --version, whose answer is all they do, end with 101.
 TEST(ClosedPipeE2e, NoProgramDiesOfSigpipe) {
   const struct {
     const char* program;
@@ -138,29 +141,32 @@ TEST(ClosedPipeE2e, NoProgramDiesOfSigpipe) {
       {"partgrab", 0},  {"dedezo", 0},  {"daystamp", 0},  {"desclink", 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.program);
-    e2e::TempDir dir;
-    const std::string exe = e2e::program(c.program);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    ::close(out[0]);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int in = ::open("/dev/null", O_RDONLY);
-      ::dup2(in, 0);
-      ::dup2(out[1], 1);
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-      ::setenv("SYSOPKIT_DRIVE_C", dir.path().c_str(), 1);
-      // Started with SIGPIPE at its default, as a shell would start it.
-      ::signal(SIGPIPE, SIG_DFL);
-      ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
+    for (const char* option : {static_cast<const char*>(nullptr), "--help", "--version"}) {
+      SCOPED_TRACE(std::string(c.program) + " " + (option ? option : ""));
+      e2e::TempDir dir;
+      const std::string exe = e2e::program(c.program);
+      int out[2];
+      ASSERT_EQ(::pipe(out), 0);
+      ::close(out[0]);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out[1], 1);
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+        ::setenv("SYSOPKIT_DRIVE_C", dir.path().c_str(), 1);
+        ::setenv("FBBCONF", (dir / "no-fbb.conf").c_str(), 1);
+        // Started with SIGPIPE at its default, as a shell would start it.
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execl(exe.c_str(), exe.c_str(), option, static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      ::close(out[1]);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, option ? 101 : c.code);
     }
-    ::close(out[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code);
   }
 }
 

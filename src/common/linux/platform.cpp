@@ -346,7 +346,9 @@ class RealFiles final : public Files {
   DosResult<FileHandle> create(std::string_view path) override {
     auto host = resolve(path, Purpose::New);
     if (!host) return host.error();
-    return open_fd(host.value(), O_RDWR | O_CREAT | O_TRUNC);
+    // A link at the name is refused: written through, it would empty or make
+    // whatever file it points at, with this process's rights.
+    return open_fd(host.value(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
   }
   DosResult<FileHandle> create_temporary(std::string_view path, std::string_view like) override {
     auto host = resolve(path, Purpose::New);
@@ -617,10 +619,11 @@ Platform& RealPlatform::platform() { return parts_->platform; }
 namespace common {
 
 int run_main(const About& about, const Program& program, const Frame& frame, int argc, char** argv) {
+  // A closed pipe is a write error (101), not a signal: for --help and
+  // --version too.
+  std::signal(SIGPIPE, SIG_IGN);
   if (auto text = standard_option_text(about, argc, argv))
     return failed(linux_host::write_all(STDOUT_FILENO, text->data(), text->size())) ? to_int(DosError::DiskWrite) : 0;
-  // A closed pipe is a write error (101), not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
   int code = 0;
   {
     linux_host::RealPlatform real;
