@@ -90,6 +90,8 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
     }
     e2e::Run how{c.args, dir / c.cwd};
     how.env["SYSOPKIT_DRIVE_C"] = dir.path().string();
+    // Never this machine's FBB: DESCLINK without a label file beside it looks for one.
+    how.env["FBBCONF"] = (dir / "no-fbb.conf").string();
     how.input = c.input;
     // A program that waits after all is ended, and the case fails, instead of the whole test hanging.
     how.prefix = {"timeout", "20"};
@@ -119,7 +121,8 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
 
 // Standard output a pipe whose reader has gone: a write error, never the
 // signal. The programs that report a failed console end with 101; those
-// whose console failures go unnoticed end as they would have.
+// whose console failures go unnoticed end as they would have; --help and
+// --version, whose answer is all they do, end with 101.
 TEST(ClosedPipeE2e, NoProgramDiesOfSigpipe) {
   const struct {
     const char* program;
@@ -129,21 +132,25 @@ TEST(ClosedPipeE2e, NoProgramDiesOfSigpipe) {
       {"partgrab", 0},  {"dedezo", 0},  {"daystamp", 0},  {"desclink", 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.program);
-    e2e::TempDir dir;
-    const std::string exe = e2e::program(c.program);
-    int out[2];
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    ::close(out[0]);
-    e2e::Run how({}, dir.path());
-    how.env["SYSOPKIT_DRIVE_C"] = dir.path().string();
-    // Started with SIGPIPE at its default, as a shell would start it.
-    pid_t pid = e2e::spawn(exe, how, {.out = out[1]});
-    ::close(out[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code);
+    for (const char* option : {static_cast<const char*>(nullptr), "--help", "--version"}) {
+      SCOPED_TRACE(std::string(c.program) + " " + (option ? option : ""));
+      e2e::TempDir dir;
+      const std::string exe = e2e::program(c.program);
+      int out[2];
+      ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+      ::close(out[0]);
+      e2e::Run how({}, dir.path());
+      if (option) how.args.push_back(option);
+      how.env["SYSOPKIT_DRIVE_C"] = dir.path().string();
+      how.env["FBBCONF"] = (dir / "no-fbb.conf").string();
+      // Started with SIGPIPE at its default, as a shell would start it.
+      pid_t pid = e2e::spawn(exe, how, {.out = out[1]});
+      ::close(out[1]);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, option ? 101 : c.code);
+    }
   }
 }
 

@@ -22,6 +22,21 @@ TEST(Clock, DosRefusesDatesOutsideItsRange) {
   }
 }
 
+// Each month's own last day is a date and the day after it is not; the
+// lengths are written out here, not taken from the table under test.
+TEST(Clock, EveryMonthEndsOnItsLastDay) {
+  const int length[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int year : {1994, 1996, 2000}) {
+    for (int month = 1; month <= 12; ++month) {
+      const int last = length[month - 1] + (month == 2 && year != 1994 ? 1 : 0);
+      SCOPED_TRACE(testing::Message() << year << "-" << month);
+      EXPECT_TRUE(common::dos_accepts_date(year, month, last));
+      EXPECT_FALSE(common::dos_accepts_date(year, month, last + 1));
+      EXPECT_EQ(common::days_in_month(year, month), last);
+    }
+  }
+}
+
 TEST(Clock, FakeClockKeepsARefusedDate) {
   fake::FakeClock clock;
   clock.set(1994, 3, 5);

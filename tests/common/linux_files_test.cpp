@@ -361,6 +361,20 @@ TEST_F(LinuxFiles, CreateTruncatesAndReadWriteNeedsWritePermission) {
   }
 }
 
+// A link planted at a name the program makes (7P.DAT, a new label file) is
+// refused, never written through: its target is neither emptied nor made.
+TEST_F(LinuxFiles, CreateNeverFollowsALinkAtTheName) {
+  dir_.write("victim", "root's own");
+  ::chmod((dir_ / "victim").c_str(), 0600);
+  std::filesystem::create_symlink(dir_ / "victim", dir_ / "7p.dat");
+  std::filesystem::create_symlink(dir_ / "made-by-link", dir_ / "new.dat");
+  EXPECT_EQ(files().create("7P.DAT").error(), DosError::AccessDenied);
+  EXPECT_EQ(files().create("NEW.DAT").error(), DosError::AccessDenied);
+  EXPECT_EQ(dir_.read("victim"), "root's own");
+  EXPECT_FALSE(dir_.exists("made-by-link"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "7p.dat"));
+}
+
 TEST_F(LinuxFiles, LastWriteIsLocalTimeInTwoSecondSteps) {
   dir_.write("stamp.txt", "x");
   ::setenv("TZ", "UTC", 1);

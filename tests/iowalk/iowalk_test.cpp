@@ -423,10 +423,8 @@ TEST_P(IoWalk, Partpost) {
   };
   w.codes = {0, 255, 101};
   w.reports = {101};
-  // The parts are counted by opening them: one that cannot be opened ends the set.
-  w.reads_as_missing = [](const Fired& f) {
-    return (f.is("open") || f.is("fstat")) && f.target.find("medium.p0") != std::string::npos;
-  };
+  // A part that is there but cannot be opened is a disk error, never a
+  // shorter set: a success carries all three parts.
   w.claims_success = [](const e2e::Outcome& r) { return r.code == 0 && r.out.ends_with("Processing...\r\n"); };
   w.changes = {"7p.dat"};
   run_walk(w);

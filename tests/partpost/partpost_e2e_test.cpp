@@ -184,18 +184,23 @@ TEST(PartpostE2e, SevenPDatThatCannotBeWritten) {
   };
   const Case cases[] = {
       {"a directory", [](const e2e::TempDir& d) { fs::create_directory(d / "7P.DAT"); }},
-      {"a full disk", [](const e2e::TempDir& d) { fs::create_symlink("/dev/full", d / "7P.DAT"); }},
+      // A link planted there is never written through; a full disk on
+      // writing is walked in the I/O-error walks.
+      {"a link to another file", [](const e2e::TempDir& d) { fs::create_symlink(d / "victim", d / "7P.DAT"); }},
+      {"a link to /dev/full", [](const e2e::TempDir& d) { fs::create_symlink("/dev/full", d / "7P.DAT"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     e2e::TempDir dir;
     copy_set(dir, "three");
+    dir.write("victim", "not 7P.DAT");
     c.make(dir);
     e2e::Run how{{}, dir.path()};
     how.input = "MEDIUM\nS\nT\n";
     auto r = e2e::run(exe, how);
     EXPECT_EQ(r.code, 255);
     EXPECT_EQ(r.out, disk_error);
+    EXPECT_EQ(dir.read("victim"), "not 7P.DAT");
   }
 }
 

@@ -150,7 +150,9 @@ class RealFiles final : public Files {
   DosResult<FileHandle> create(std::string_view path) override {
     auto host = resolve(path, Purpose::New);
     if (!host) return host.error();
-    return open_fd(host.value(), O_RDWR | O_CREAT | O_TRUNC);
+    // A link at the name is refused: written through, it would empty or make
+    // whatever file it points at, with this process's rights.
+    return open_fd(host.value(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
   }
   DosResult<FileHandle> create_temporary(std::string_view path, std::string_view like) override {
     auto host = resolve(path, Purpose::New);

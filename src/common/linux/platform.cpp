@@ -146,10 +146,11 @@ Platform& RealPlatform::platform() { return parts_->platform; }
 namespace common {
 
 int run_main(const About& about, const Program& program, const Frame& frame, int argc, char** argv) {
+  // A closed pipe is a write error (101), not a signal: for --help and
+  // --version too.
+  std::signal(SIGPIPE, SIG_IGN);
   if (auto text = standard_option_text(about, argc, argv))
     return failed(linux_host::write_all(STDOUT_FILENO, text->data(), text->size())) ? to_int(DosError::DiskWrite) : 0;
-  // A closed pipe is a write error (101), not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
   int code = 0;
   {
     linux_host::RealPlatform real;
