@@ -26,38 +26,14 @@ class RealFile final : public File {
   ~RealFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  DosResult<std::size_t> read(std::span<std::byte> into) override {
-    if (fd_ < 0) return DosError::FileNotOpen;
-    std::size_t got = 0;
-    while (got < into.size()) {
-      ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return got;
-  }
+  DosResult<std::size_t> read(std::span<std::byte> into) override { return read_fully(into, std::nullopt); }
   DosError write(std::span<const std::byte> bytes) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   using File::write;
   DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) override {
-    if (fd_ < 0) return DosError::FileNotOpen;
-    std::size_t got = 0;
-    while (got < into.size()) {
-      ssize_t n = ::pread(fd_, into.data() + got, into.size() - got, static_cast<off_t>(position + got));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return got;
+    return read_fully(into, position);
   }
   DosError seek(std::uint64_t position) override {
     if (fd_ < 0) return DosError::FileNotOpen;
@@ -93,6 +69,23 @@ class RealFile final : public File {
   }
 
  private:
+  // Reads until `into` is full or the file ends, from the position when one is
+  // given (pread), else from the file's own position.
+  DosResult<std::size_t> read_fully(std::span<std::byte> into, std::optional<std::uint64_t> position) {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    std::size_t got = 0;
+    while (got < into.size()) {
+      ssize_t n = position ? ::pread(fd_, into.data() + got, into.size() - got, static_cast<off_t>(*position + got))
+                           : ::read(fd_, into.data() + got, into.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
   int fd_;
 };
 
