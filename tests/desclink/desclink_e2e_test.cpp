@@ -45,6 +45,13 @@ struct Tree {
     fs::copy_file(e2e::program("desclink"), exe);
   }
   void put(const fs::path& file, std::string_view bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+  // One described file and a YAPPLBL.SYS the run may read but not write: the I/O report's story.
+  void describe_one_with_read_only_labels() {
+    put(area / "DESCRIPT.ION", "a.txt tekst\r\n");
+    put(area / "a.txt", "");
+    put(system / "YAPPLBL.SYS", "");
+    fs::permissions(system / "YAPPLBL.SYS", fs::perms::owner_read);
+  }
   std::string labels() const { return dir.read("fbb/system/YAPPLBL.SYS"); }
   e2e::Run how(std::vector<std::string> args) const {
     e2e::Run r{std::move(args), area};
@@ -246,10 +253,7 @@ TEST(DesclinkE2e, OnATerminalTheTitleStaysAboveTheTextWindow) {
 TEST(DesclinkE2e, OnATerminalTheReportBeepsAndEnterEndsIt) {
   if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   Tree t;
-  t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
-  t.put(t.area / "a.txt", "");
-  t.put(t.system / "YAPPLBL.SYS", "");
-  fs::permissions(t.system / "YAPPLBL.SYS", fs::perms::owner_read);
+  t.describe_one_with_read_only_labels();
   auto s = on_terminal(t, "xterm",
                        e2e::as_unprivileged_reader(),
                        "x\r");
@@ -269,10 +273,7 @@ TEST(DesclinkE2e, OnATerminalTheReportBeepsAndEnterEndsIt) {
 TEST(DesclinkE2e, AResizeDuringTheKeyWaitChangesNothing) {
   if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   Tree t;
-  t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
-  t.put(t.area / "a.txt", "");
-  t.put(t.system / "YAPPLBL.SYS", "");
-  fs::permissions(t.system / "YAPPLBL.SYS", fs::perms::owner_read);
+  t.describe_one_with_read_only_labels();
   auto how = t.how({"c:\\fbb\\users\\packet"});
   how.env["TERM"] = "xterm";
   how.env["LC_ALL"] = "C";
