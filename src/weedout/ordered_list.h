@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace weedout {
+// Only the replay includes this; in an unnamed namespace the compiler
+// inlines the list into it as freely as if it were written there.
+namespace {
 
 // The list in order, with labels that grow from front to back. One extra
 // node at index n stands for the head's place and keeps label 0.
@@ -81,4 +84,5 @@ class OrderedList {
   std::uint32_t tail_;
 };
 
+}  // namespace
 }  // namespace weedout
