@@ -96,6 +96,12 @@ class File {
   // Starts writing what was written so far to the disk, without waiting for
   // it, so that a later sync() has less to wait for (not a DOS service).
   virtual void start_write_back() {}
+  // The same for `length` bytes from `offset` only: parts of the file that
+  // are still to be overwritten need not go to the disk twice.
+  virtual void start_write_back(std::uint64_t offset, std::uint64_t length) {
+    (void)offset, (void)length;
+    start_write_back();
+  }
   virtual DosResult<DosDateTime> last_write() = 0;
   virtual DosError close() = 0;
 

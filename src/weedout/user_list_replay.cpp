@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/words.h"
+#include "weedout/ordered_list.h"
 #include "weedout/packed_key.h"
 #include "weedout/user_list.h"
 
@@ -29,8 +30,9 @@ namespace weedout {
 // The classes come from the keys sorted with case ignored: keys agreeing in
 // the positions before p are a block of that order, and only blocks whose keys
 // differ at p (at position 8, blocks of two or more keys) can hold a group.
-// A block has at most 256 classes, one per raw byte, kept in buckets of 16,
-// so a range costs at most 46 comparisons.
+// A block has at most 256 classes, one per raw byte, kept in buckets of 4,
+// so a range costs at most 70 comparisons, and the few classes a block
+// mostly has take only a handful.
 //
 // Which of two nodes is nearer the front is answered by labels that grow
 // along the list (order maintenance): a node gets the middle of the gap
@@ -41,26 +43,31 @@ namespace weedout {
 // Bound: the sort takes O(n log n) and the blocks eight linear sweeps of it.
 // Each insertion then costs at most eight block look-ups (a bit count over
 // the block starts by the node's rank), eight searches among at most 256 classes,
-// 16 ranges of at most 46 comparisons (a block never has more than 256
+// 16 ranges of at most 70 comparisons (a block never has more than 256
 // classes), eight class updates, and an amortised O(log n) for the labels.
 // So the replay is O(n log n) for every list, whatever its cases, duplicates
 // and SSID bytes: nothing in it depends on how far a walk would have gone.
 // Memory is O(n): 16 bytes a node for the labels and links, 1 for the mask
-// of its blocks, 4 for its rank, 2 for the block starts, and 8 a
+// of its blocks, 4 for its rank, 2 for the block starts, and 9 a
 // class; a node adds at most one class at each position, and only where its
 // block holds more than one fold of keys.
 namespace {
 
 constexpr std::uint32_t no_node = UserList::none;
+static_assert(OrderedList::none == no_node);
+// Classes per bucket.
+constexpr std::uint32_t bucket_size = 4;
 
-// Bytes 1 to 7 upper-cased, byte 8 as it stands.
+// Bytes 1 to 7 upper-cased, byte 8 as it stands; all bytes at once, as the
+// index asks for it several times a key.
 std::uint64_t folded(std::uint64_t raw) {
-  std::uint64_t f = raw;
-  for (unsigned i = 0; i < 7; ++i) {
-    std::uint8_t c = byte_of(raw, i);
-    if (c >= 'a' && c <= 'z') f -= std::uint64_t{0x20} << (56 - 8 * i);
-  }
-  return f;
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t high = 0x80 * ones;
+  const std::uint64_t low7 = raw & ~high;  // no carry leaves a byte below
+  const std::uint64_t from_a = (low7 + (0x80 - 'a') * ones) & high;
+  const std::uint64_t past_z = (low7 + (0x80 - 'z' - 1) * ones) & high;
+  const std::uint64_t lower = from_a & ~past_z & ~raw & ~std::uint64_t{0xFF};
+  return raw - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
 }
 
 // A class entry's node, and whether its raw byte is below `raw`.
@@ -69,67 +76,6 @@ bool raw_below(std::uint64_t entry, unsigned raw) { return (entry & 0xFF) < raw;
 
 // The first `p` bytes of a packed key.
 std::uint64_t prefix_of(std::uint64_t key, unsigned p) { return p == 0 ? 0 : key & ~std::uint64_t{0} << (64 - 8 * p); }
-
-// The list in order, with labels that grow from front to back. One extra
-// node at index n stands for the head's place and keeps label 0.
-class OrderedList {
- public:
-  explicit OrderedList(std::uint32_t n) : label_(n + std::size_t{1}, 0), next_(n + std::size_t{1}, no_node), prev_(n + std::size_t{1}, no_node), tail_(n) {}
-
-  std::uint32_t front() const { return static_cast<std::uint32_t>(label_.size() - 1); }
-  std::uint32_t tail() const { return tail_; }
-  std::uint32_t next(std::uint32_t x) const { return next_[x]; }
-  std::uint32_t prev(std::uint32_t x) const { return prev_[x]; }
-  bool nearer(std::uint32_t a, std::uint32_t b) const { return label_[a] < label_[b]; }
-
-  void insert_after(std::uint32_t a, std::uint32_t y) {
-    const std::uint32_t b = next_[a];
-    if (room_after(a) < 2) spread(a);
-    const std::uint64_t gap = room_after(a);
-    // At the back, small steps leave room for the many that follow there.
-    label_[y] = label_[a] + (b == no_node ? std::min(gap / 2, std::uint64_t{1} << 32) : gap / 2);
-    next_[y] = b;
-    prev_[y] = a;
-    next_[a] = y;
-    if (b == no_node) tail_ = y;
-    else prev_[b] = y;
-  }
-
- private:
-  static constexpr std::uint64_t top_label = ~std::uint64_t{0};
-
-  std::uint64_t room_after(std::uint32_t a) const { return (next_[a] == no_node ? top_label : label_[next_[a]]) - label_[a]; }
-
-  // Spaces out the smallest range of 2^i labels around `a` that holds fewer
-  // than (2 / 1.4)^i nodes, the new one counted; such a range always exists
-  // for up to 8e9 nodes, and each node is moved O(log n) times amortised.
-  void spread(std::uint32_t a) {
-    std::uint32_t first = a, last = a;
-    std::uint64_t count = 1;
-    double limit = 1;
-    for (unsigned i = 1; i <= 64; ++i) {
-      limit *= 2.0 / 1.4;
-      const std::uint64_t size_less_1 = i == 64 ? top_label : (std::uint64_t{1} << i) - 1;
-      const std::uint64_t lo = label_[a] & ~size_less_1;
-      const std::uint64_t hi = lo + size_less_1;
-      while (prev_[first] != no_node && label_[prev_[first]] >= lo) first = prev_[first], ++count;
-      while (next_[last] != no_node && label_[next_[last]] <= hi) last = next_[last], ++count;
-      if (static_cast<double>(count + 1) >= limit) continue;
-      const std::uint64_t step = size_less_1 / (count + 1);
-      std::uint64_t label = lo;
-      for (std::uint32_t x = first;; x = next_[x], label += step) {
-        label_[x] = label;
-        if (x == last) break;
-      }
-      return;
-    }
-  }
-
-  std::vector<std::uint64_t> label_;
-  std::vector<std::uint32_t> next_;
-  std::vector<std::uint32_t> prev_;
-  std::uint32_t tail_;
-};
 
 // Per 64 ranks: which ones start a block that holds classes, and how many
 // such blocks start before them.
@@ -145,14 +91,16 @@ struct Position {
   // Per class: its node nearest the front in the upper half, its raw byte,
   // ascending within a block, in the lowest byte; one cache line serves both.
   std::vector<std::uint64_t> classes;
-  std::vector<std::uint32_t> bucket;  // per 16 classes, the nearest of their firsts
+  std::vector<std::uint32_t> bucket;  // per bucket of classes, the nearest of their firsts
 };
 
 class Index {
  public:
   // Nodes are known here by their rank in the keys' order with case ignored,
   // so that the nodes of one block, which one insertion looks at, lie close
-  // together in memory.
+  // together in memory. Equal keys rank in reading order, which is mostly
+  // their order in the list too, so that spacing out labels walks memory
+  // that is close together.
   Index(const UserRec* nodes, std::uint32_t n) : rank_(n), parts_(n, 0) {
     std::vector<std::uint64_t> raw(n);  // per rank
     {
@@ -162,7 +110,7 @@ class Index {
       };
       std::vector<Key> keys(n);
       for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
-      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold < b.fold; });
+      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; });
       for (std::uint32_t k = 0; k < n; ++k) {
         rank_[keys[k].node] = k;
         raw[k] = packed(nodes[keys[k].node].user);
@@ -194,7 +142,7 @@ class Index {
         word.before = before;
         before += static_cast<std::uint32_t>(std::popcount(word.bits));
       }
-      at.bucket.assign((at.classes.size() + 15) / 16, no_node);
+      at.bucket.assign((at.classes.size() + bucket_size - 1) / bucket_size, no_node);
     }
     std::vector<std::uint64_t>().swap(raw);  // gone before the list takes its room
     list_ = OrderedList(n);
@@ -210,21 +158,62 @@ class Index {
     std::array<std::uint32_t, 8> end;
   };
 
-  // Where node `x` with key `raw` is in the blocks; the list plays no part,
-  // so many nodes can be looked up at once and their cache misses overlap.
-  void locate(std::uint32_t x, std::uint64_t raw, Spots& spots) const {
-    for (unsigned p = 0; p < 8; ++p) {
-      spots.own[p] = no_node;
-      if (!(parts_[x] >> p & 1u)) continue;
-      const Position& at = positions_[p];
-      // The block starts at the last start at or before the node's rank.
-      const Start& word = at.starts[x / 64];
-      const auto block = word.before + static_cast<unsigned>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
-      const auto* r = at.classes.data();
-      // Every key's own raw byte is among its block's classes.
-      spots.own[p] = static_cast<std::uint32_t>(std::lower_bound(r + at.base[block], r + at.base[block + 1], byte_of(raw, p), raw_below) - r);
-      spots.end[p] = at.base[block + 1];
-      __builtin_prefetch(&at.classes[spots.own[p]]);
+  // Where nodes `xs` with keys `raws` are in the blocks; the list plays no
+  // part, so a batch is looked up at once. At a million users each step is a
+  // cache miss, so the batch goes through it in stages, each prefetching what
+  // the next one reads, and the misses overlap instead of queueing.
+  void locate(const std::uint32_t* xs, const std::uint64_t* raws, Spots* spots, std::uint32_t count) const {
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const std::uint32_t x = xs[k];
+      for (unsigned p = 0; p < 8; ++p) {
+        spots[k].own[p] = no_node;
+        if (parts_[x] >> p & 1u) __builtin_prefetch(&positions_[p].starts[x / 64]);
+      }
+    }
+    // The block starts at the last start at or before the node's rank; its
+    // number waits in `end` for the next stage.
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const std::uint32_t x = xs[k];
+      for (unsigned p = 0; p < 8; ++p) {
+        if (!(parts_[x] >> p & 1u)) continue;
+        const Position& at = positions_[p];
+        const Start& word = at.starts[x / 64];
+        const auto block = word.before + static_cast<unsigned>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
+        spots[k].own[p] = 0;
+        spots[k].end[p] = block;
+        __builtin_prefetch(&at.base[block]);
+      }
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+      for (unsigned p = 0; p < 8; ++p) {
+        if (spots[k].own[p] == no_node) continue;
+        const Position& at = positions_[p];
+        const std::uint32_t block = spots[k].end[p];
+        spots[k].own[p] = at.base[block];
+        spots[k].end[p] = at.base[block + 1];
+        __builtin_prefetch(&at.classes[(spots[k].own[p] + spots[k].end[p]) / 2]);
+      }
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+      for (unsigned p = 0; p < 8; ++p) {
+        if (spots[k].own[p] == no_node) continue;
+        const auto* r = positions_[p].classes.data();
+        // Every key's own raw byte is among its block's classes.
+        spots[k].own[p] = static_cast<std::uint32_t>(std::lower_bound(r + spots[k].own[p], r + spots[k].end[p], byte_of(raws[k], p), raw_below) - r);
+      }
+    }
+    // What insert() compares: the labels of the classes' firsts above the
+    // node's own, the nearest ones one by one and the rest by bucket.
+    for (std::uint32_t k = 0; k < count; ++k) {
+      for (unsigned p = 0; p < 8; ++p) {
+        if (spots[k].own[p] == no_node) continue;
+        const Position& at = positions_[p];
+        const std::uint32_t end = spots[k].end[p];
+        std::uint32_t c = spots[k].own[p];
+        for (; c < end && c % bucket_size != 0; ++c) list_.prefetch(first_of(at.classes[c]));
+        for (; c + bucket_size <= end; c += bucket_size) list_.prefetch(at.bucket[c / bucket_size]);
+        for (; c < end; ++c) list_.prefetch(first_of(at.classes[c]));
+      }
     }
   }
 
@@ -297,7 +286,7 @@ class Index {
       if (c == no_node) continue;
       Position& at = positions_[p];
       at.classes[c] = std::uint64_t{nearer(first_of(at.classes[c]), x)} << 32 | (at.classes[c] & 0xFF);
-      at.bucket[c / 16] = nearer(at.bucket[c / 16], x);
+      at.bucket[c / bucket_size] = nearer(at.bucket[c / bucket_size], x);
     }
   }
 
@@ -310,8 +299,8 @@ class Index {
   // The node nearest the front among the classes [from, to).
   std::uint32_t nearest(const Position& at, std::uint32_t from, std::uint32_t to) const {
     std::uint32_t best = no_node;
-    for (; from < to && from % 16 != 0; ++from) best = nearer(best, first_of(at.classes[from]));
-    for (; from + 16 <= to; from += 16) best = nearer(best, at.bucket[from / 16]);
+    for (; from < to && from % bucket_size != 0; ++from) best = nearer(best, first_of(at.classes[from]));
+    for (; from + bucket_size <= to; from += bucket_size) best = nearer(best, at.bucket[from / bucket_size]);
     for (; from < to; ++from) best = nearer(best, first_of(at.classes[from]));
     return best;
   }
@@ -331,11 +320,18 @@ class Index {
 void UserList::replay() {
   const auto n = static_cast<std::uint32_t>(size_);
   Index index(nodes_, n);
-  std::array<Index::Spots, 64> spots;
-  for (std::uint32_t from = 0; from < n; from += spots.size()) {
-    const auto batch = static_cast<std::uint32_t>(std::min<std::size_t>(spots.size(), n - from));
-    for (std::uint32_t k = 0; k < batch; ++k) index.locate(index.rank(from + k), packed(nodes_[from + k].user), spots[k]);
-    for (std::uint32_t k = 0; k < batch; ++k) index.insert(index.rank(from + k), packed(nodes_[from + k].user), spots[k]);
+  constexpr std::uint32_t batch_size = 64;
+  std::array<Index::Spots, batch_size> spots;
+  std::array<std::uint32_t, batch_size> xs;
+  std::array<std::uint64_t, batch_size> raws;
+  for (std::uint32_t from = 0; from < n; from += batch_size) {
+    const auto batch = static_cast<std::uint32_t>(std::min<std::size_t>(batch_size, n - from));
+    for (std::uint32_t k = 0; k < batch; ++k) {
+      xs[k] = index.rank(from + k);
+      raws[k] = packed(nodes_[from + k].user);
+    }
+    index.locate(xs.data(), raws.data(), spots.data(), batch);
+    for (std::uint32_t k = 0; k < batch; ++k) index.insert(xs[k], raws[k], spots[k]);
   }
   top_ = none;
   if (index.head() != none) {

@@ -202,8 +202,9 @@ bool sort_out(Report& report, const UserList& list, File& source, File& target, 
       for (std::size_t k = 0; k < take; ++k) report.say(progress_mark(++count));
       report.flush();
     }
-    // The disk can write this chunk while the next one is sorted.
-    target.start_write_back();
+    // The disk can write this chunk while the next one is sorted; the
+    // regions not yet sorted would only be written again.
+    target.start_write_back(start, std::uint64_t{n} * record_size);
   }
   return true;
 }

@@ -45,6 +45,7 @@ TEST(UserList, SameOrderAsThePlainInsertion) {
       {"cases mix halfway", "ABab0", "aAbB", true},
       {"cases mix from the start", "aAbB0", "aAbB0", true},
       {"bytes around the letters", "@[`{Zz", "Aa", true},
+      {"bytes above 127 that look like letters past their top bit", "\xC1\xE1\xDA\xFA" "Aa", "\xE1" "a", true},
   };
   for (const auto& c : cases) {
     for (unsigned seed = 0; seed < 40; ++seed) {

@@ -53,6 +53,10 @@ class RealFile final : public File {
     // Only a hint: a failure shows, if at all, at sync().
     if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
+  void start_write_back(std::uint64_t offset, std::uint64_t length) override {
+    if (fd_ >= 0 && length > 0)
+      (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  }
   DosResult<DosDateTime> last_write() override {
     struct stat st;
     if (fd_ < 0) return DosError::FileNotOpen;
