@@ -319,6 +319,16 @@ class Session:
             self.sock.close()
 
 
+def filed(host, count):
+    """The messages xfbbd has filed, once `count` are there or five seconds have passed."""
+    end = time.monotonic() + left(5)
+    while True:
+        stored = host.messages()
+        if len(stored) >= count or time.monotonic() >= end:
+            return stored
+        time.sleep(0.2)
+
+
 def check(results, name, ok, detail=""):
     results.append(bool(ok))
     print(("PASS " if ok else "FAIL ") + name + ("" if ok else f"\n     {detail!r}"[:1200]))
@@ -342,12 +352,7 @@ def msggate_case(host, program, transcript, results):
     check(results, "the user sees the number of the accepted message and nothing from the filter",
           re.fullmatch(rb"Mid: \d+_N0BBS  Size: \d+ bytes\r\n" + BBS_PROMPT, replies[cases[0][1]])
           and all(re.fullmatch(BBS_PROMPT, replies[title]) for _, title, _ in cases[1:]), replies)
-    end = time.monotonic() + left(5)
-    while True:
-        stored = host.messages()
-        if len(stored) >= len(cases) or time.monotonic() >= end:
-            break
-        time.sleep(0.2)
+    stored = filed(host, len(cases))
     for to, title, status in cases:
         check(results, f"message {title} ({to}) is filed with status {status}", stored.get(title) == status, stored)
 
@@ -586,12 +591,7 @@ def partgrab_case(host, program, transcript, results, msggate):
         bodies[title] = message_body(name)
         user.message(to, title, bodies[title])
     user.bye()
-    end = time.monotonic() + left(5)
-    while True:
-        stored = host.messages()
-        if len(stored) >= len(cases) or time.monotonic() >= end:
-            break
-        time.sleep(0.2)
+    stored = filed(host, len(cases))
     for to, title, _, status, _ in cases:
         check(results, f"message {title} ({to}) is filed with status {status}", stored.get(title) == status, stored)
 
