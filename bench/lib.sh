@@ -2,6 +2,8 @@
 # Source it; BIN is the directory of the built programs.
 set -euo pipefail
 BIN=${BIN:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/bin}
+# The benchmarks change directory; a relative BIN must still name the programs.
+BIN=$(cd "$BIN" && pwd)
 command -v hyperfine >/dev/null || { echo "bench: hyperfine is needed (apt-get install hyperfine)" >&2; exit 1; }
 
 # bench_ratio LABEL TARGET OURS BASELINE [hyperfine options...]

@@ -2,7 +2,6 @@
 # against cp + sync of the same file (read once, write once, make it durable)
 # and against the plain program that walks the list for every record.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-BIN=$(cd "$BIN" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work" <<'PY'

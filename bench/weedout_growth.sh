@@ -3,7 +3,6 @@
 # list of the same size (medians of several runs, all in this one run).
 # Kinds: see weedout_list.py. SIZES overrides the sizes ("1000 65535").
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-BIN=$(cd "$BIN" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
