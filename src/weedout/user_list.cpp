@@ -72,48 +72,105 @@ bool UserList::add(const UserItem& user, std::uint32_t no) {
   return true;
 }
 
-// Sorts the nodes by key and reading order, then links each run of equal keys
-// as the insertion does: a node that went in behind the head follows the run's
-// first node, any other goes to the front of its run.
-void UserList::link_sorted() {
-  linked_ = true;
-  auto n = static_cast<std::uint32_t>(size_);
-  std::sort(nodes_, nodes_ + n, [](const UserRec& a, const UserRec& b) {
+namespace {
+
+// Sorts `nodes` by key and NO, then links each run of equal keys as the
+// insertion does: a node that went in behind the head (NEXT 1) follows the
+// run's first node, any other goes to the front of its run. Gives the head.
+std::uint32_t link_runs(UserRec* nodes, std::uint32_t n) {
+  std::sort(nodes, nodes + n, [](const UserRec& a, const UserRec& b) {
     std::uint64_t ka = packed(a.user), kb = packed(b.user);
     return ka != kb ? ka < kb : a.no < b.no;
   });
-  top_ = none;
-  std::uint32_t tail = none;  // last node of the runs linked so far
+  std::uint32_t top = UserList::none;
+  std::uint32_t tail = UserList::none;  // last node of the runs linked so far
   std::uint32_t run = 0;
   while (run < n) {
     std::uint32_t end = run + 1;
-    while (end < n && packed(nodes_[end].user) == packed(nodes_[run].user)) ++end;
+    while (end < n && packed(nodes[end].user) == packed(nodes[run].user)) ++end;
     std::uint32_t first = run, last = run;
-    nodes_[run].next = none;
+    nodes[run].next = UserList::none;
     for (std::uint32_t j = run + 1; j < end; ++j) {
-      if (nodes_[j].next == 1) {
-        nodes_[j].next = nodes_[first].next;
-        nodes_[first].next = j;
+      if (nodes[j].next == 1) {
+        nodes[j].next = nodes[first].next;
+        nodes[first].next = j;
         if (last == first) last = j;
       } else {
-        nodes_[j].next = first;
+        nodes[j].next = first;
         first = j;
       }
     }
-    if (tail == none) {
-      top_ = first;
+    if (tail == UserList::none) {
+      top = first;
     } else {
-      nodes_[tail].next = first;
+      nodes[tail].next = first;
     }
     tail = last;
     run = end;
   }
+  return top;
+}
+
+}  // namespace
+
+void UserList::link_sorted() {
+  linked_ = true;
+  top_ = link_runs(nodes_, static_cast<std::uint32_t>(size_));
+}
+
+// Cases may mix at a position and still leave an order: where a letter's two
+// cases meet, and no other byte of that position lies between them, taking
+// the lower case for the upper changes no comparison (everything else there
+// is below both or above both), and with that at every such position before()
+// is byte order on the changed keys. Two letters in both cases at one
+// position always straddle each other, so this holds at most one per position.
+bool UserList::link_in_order() {
+  const auto n = static_cast<std::uint32_t>(size_);
+  std::array<std::array<std::uint64_t, 4>, 7> seen{};
+  for (std::uint32_t x = 0; x < n; ++x)
+    for (std::size_t i = 0; i < 7; ++i) seen[i][nodes_[x].user[i] >> 6] |= std::uint64_t{1} << (nodes_[x].user[i] & 63);
+  auto present = [&](std::size_t i, unsigned b) { return (seen[i][b >> 6] >> (b & 63) & 1u) != 0; };
+  std::array<std::uint8_t, 7> folds{};  // per position: the lower-case letter taken for its upper case, or 0
+  for (std::size_t i = 0; i < 7; ++i) {
+    for (unsigned up = 'A'; up <= 'Z'; ++up) {
+      if (!present(i, up) || !present(i, up + 0x20)) continue;
+      for (unsigned b = up + 1; b < up + 0x20; ++b)
+        if (present(i, b)) return false;
+      folds[i] = static_cast<std::uint8_t>(up + 0x20);
+    }
+  }
+  // The changed keys, each with its node's index for NO, through the sort.
+  std::vector<UserRec> keys(n);
+  UserItem least{};
+  for (std::uint32_t x = 0; x < n; ++x) {
+    UserItem k = nodes_[x].user;
+    for (std::size_t i = 0; i < 7; ++i)
+      if (folds[i] != 0 && k[i] == folds[i]) k[i] = static_cast<std::uint8_t>(k[i] - 0x20);
+    const bool behind_head = x > 0 && packed(k) == packed(least);
+    if (x == 0 || packed(k) < packed(least)) least = k;
+    keys[x] = UserRec{k, x, behind_head ? 1u : 0u};
+  }
+  std::uint32_t at = link_runs(keys.data(), n);
+  top_ = at == none ? none : keys[at].no;
+  while (at != none) {
+    const std::uint32_t node = keys[at].no;
+    at = keys[at].next;
+    nodes_[node].next = at == none ? none : keys[at].no;
+  }
+  linked_ = true;
+  return true;
 }
 
 bool UserList::finish() {
   if (mixed_) {
     try {
-      replay();
+      if (in_order_ && link_in_order()) return true;
+      const std::size_t upper_odd = odd_keys(true), lower_odd = odd_keys(false);
+      if (std::min(upper_odd, lower_odd) <= few_limit_) {
+        replay_few(upper_odd <= lower_odd);
+      } else {
+        replay();
+      }
     } catch (const std::bad_alloc&) {
       return false;
     }

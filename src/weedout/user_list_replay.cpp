@@ -58,18 +58,6 @@ static_assert(OrderedList::none == no_node);
 // Classes per bucket.
 constexpr std::uint32_t bucket_size = 4;
 
-// Bytes 1 to 7 upper-cased, byte 8 as it stands; all bytes at once, as the
-// index asks for it several times a key.
-std::uint64_t folded(std::uint64_t raw) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t high = 0x80 * ones;
-  const std::uint64_t low7 = raw & ~high;  // no carry leaves a byte below
-  const std::uint64_t from_a = (low7 + (0x80 - 'a') * ones) & high;
-  const std::uint64_t past_z = (low7 + (0x80 - 'z' - 1) * ones) & high;
-  const std::uint64_t lower = from_a & ~past_z & ~raw & ~std::uint64_t{0xFF};
-  return raw - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
-}
-
 // A class entry's node, and whether its raw byte is below `raw`.
 std::uint32_t first_of(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
 bool raw_below(std::uint64_t entry, unsigned raw) { return (entry & 0xFF) < raw; }
@@ -274,11 +262,6 @@ class Index {
   }
 
  private:
-  static bool key_before(std::uint64_t fa, std::uint64_t ra, std::uint64_t fb, std::uint64_t rb) {
-    unsigned at = first_difference(fa, fb);
-    return at < 8 && byte_of(ra, at) < byte_of(rb, at);
-  }
-
   // `x` has just gone in: it may be the nearest of its classes.
   void note(std::uint32_t x, const Spots& spots) {
     for (unsigned p = 0; p < 8; ++p) {

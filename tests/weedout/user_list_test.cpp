@@ -31,6 +31,13 @@ std::vector<std::uint32_t> list_order(UserList& list) {
   return order;
 }
 
+// The ways finish() builds a list once cases mix: 0 as it chooses, 1 the
+// index replay only, 2 the one-by-one replay only.
+void configure(UserList& list, unsigned way, std::size_t n) {
+  list.set_sort_when_in_order(way == 0);
+  list.set_few_limit(way == 0 ? UserList::few_by_default : way == 1 ? 0 : n);
+}
+
 TEST(UserList, SameOrderAsThePlainInsertion) {
   struct Case {
     const char* name;
@@ -45,16 +52,19 @@ TEST(UserList, SameOrderAsThePlainInsertion) {
       {"cases mix halfway", "ABab0", "aAbB", true},
       {"cases mix from the start", "aAbB0", "aAbB0", true},
       {"bytes around the letters", "@[`{Zz", "Aa", true},
+      {"both cases of one letter with nothing between them", "Pp0", "pP3", true},
       {"bytes above 127 that look like letters past their top bit", "\xC1\xE1\xDA\xFA" "Aa", "\xE1" "a", true},
   };
   for (const auto& c : cases) {
-    for (unsigned seed = 0; seed < 40; ++seed) {
+    for (unsigned seed = 0; seed < 120; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-      std::mt19937 rng(seed);
+      std::mt19937 rng(seed / 3);
       std::size_t n = 1 + rng() % 600;
       std::vector<plain::Key> keys;
       fake::FakeMemory memory;
       UserList list(memory);
+      // Each list through every way of building it.
+      configure(list, seed % 3, n);
       for (std::uint32_t i = 0; i < n; ++i) {
         keys.push_back(random_key(rng, i < n / 2 ? c.first : c.second));
         ASSERT_TRUE(list.add(keys.back(), i + 1));
@@ -112,6 +122,16 @@ TEST(UserList, AdversarialShapesGiveThePlainInsertionsOrder) {
        [&](std::mt19937&, std::uint32_t i) { return i == 0 ? UserItem{'k', 'z'} : numbered(30000 - i); }},
       {"the head's key again and again, each behind the head", 20000,
        [&](std::mt19937&, std::uint32_t i) { return i == 0 ? UserItem{'a'} : UserItem{'A'}; }},
+      {"a few lower-case calls, equal keys and falling heads among them", 6000,
+       [&](std::mt19937& rng, std::uint32_t i) {
+         if (i % 977 == 5) return lower(call(rng));
+         if (i % 500 == 0) return numbered(9000 - i);  // a new head now and then
+         return rng() % 3 ? call(rng) : UserItem{'P', 'A', '3'};
+       }},
+      {"lower-case calls with a few in upper case", 3000,
+       [&](std::mt19937& rng, std::uint32_t i) { return i % 301 == 7 ? call(rng) : lower(call(rng)); }},
+      {"a lower-case head that gives way, then upper-case keys around it", 3000,
+       [&](std::mt19937& rng, std::uint32_t i) { return i == 0 ? lower(UserItem{'P', 'A', '3', 'X'}) : i == 1 ? UserItem{'0'} : call(rng); }},
       {"random bytes, every case and SSID", 3000,
        [&](std::mt19937& rng, std::uint32_t) {
          UserItem k{};
@@ -120,18 +140,21 @@ TEST(UserList, AdversarialShapesGiveThePlainInsertionsOrder) {
        }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::mt19937 rng(12);
-    std::vector<plain::Key> keys;
-    fake::FakeMemory memory;
-    UserList list(memory);
-    for (std::uint32_t i = 0; i < c.n; ++i) {
-      keys.push_back(c.key(rng, i));
-      ASSERT_TRUE(list.add(keys.back(), i + 1));
+    for (unsigned way = 0; way < 3; ++way) {
+      SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(way));
+      std::mt19937 rng(12);
+      std::vector<plain::Key> keys;
+      fake::FakeMemory memory;
+      UserList list(memory);
+      configure(list, way, c.n);
+      for (std::uint32_t i = 0; i < c.n; ++i) {
+        keys.push_back(c.key(rng, i));
+        ASSERT_TRUE(list.add(keys.back(), i + 1));
+      }
+      ASSERT_TRUE(list.finish());
+      EXPECT_TRUE(list.walked());
+      EXPECT_EQ(list_order(list), plain::insertion_order(keys));
     }
-    ASSERT_TRUE(list.finish());
-    EXPECT_TRUE(list.walked());
-    EXPECT_EQ(list_order(list), plain::insertion_order(keys));
   }
 }
 
