@@ -1,6 +1,9 @@
 // MSGGATE in process: the table, the verdicts, the help and the error report.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "common/words.h"
 #include "expected.h"
 #include "msggate/msggate.h"
 #include "support/fake_platform.h"
@@ -150,6 +153,69 @@ TEST(Msggate, AnyBytesInTheTableAndWords) {
   EXPECT_EQ(verdict(table, "m b x \x80\xff!z"), 2);  // a control byte splits the word
   table += "K \x80\xff!Z\r\n";
   EXPECT_EQ(verdict(table, "m b x \x80\xff!z"), 1);
+}
+
+// The table's rule read plainly, a byte at a time: the lines as DOS ends them,
+// cut to the action letter and 255 characters; the last whose call sign,
+// without its leading blanks and upper-cased, is the sender or the recipient.
+int model_verdict(std::string_view table, std::string_view sender, std::string_view recipient) {
+  table = table.substr(0, table.find('\x1a'));
+  const std::string source = common::upper(sender.substr(0, 255));
+  const std::string target = common::upper(recipient.substr(0, 255));
+  int verdict = 2;
+  std::size_t i = 0;
+  while (i < table.size()) {
+    std::string line;
+    for (; i < table.size() && table[i] != '\r' && table[i] != '\n'; ++i)
+      if (line.size() < 256) line += table[i];
+    if (i < table.size() && table[i++] == '\r' && i < table.size() && table[i] == '\n') ++i;
+    if (line.empty()) continue;
+    std::size_t first = 1;
+    while (first < line.size() && line[first] == ' ') ++first;
+    const std::string user = common::upper(std::string_view(line).substr(first));
+    if (user != source && user != target) continue;
+    const char action = common::upper(line[0]);
+    verdict = action == 'K' ? 1 : action == 'R' ? 0 : 2;
+  }
+  return verdict;
+}
+
+TEST(Msggate, AgreesWithThePlainRuleOnRandomTables) {
+  // Tables of lines naming the calls in any case, with blanks, line ends of
+  // every kind, Ctrl-Z, lines cut at 255 with the call at the very edge, and
+  // calls that differ from the wanted ones only at the end or in length;
+  // some tables run past the reader's 64 KiB buffer.
+  std::mt19937 random(5);
+  auto pick = [&](std::string_view from) { return from[random() % from.size()]; };
+  auto any_case = [&](std::string call) {
+    for (char& c : call)
+      if (random() % 2 == 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return call;
+  };
+  for (int round = 0; round < 300; ++round) {
+    auto make_call = [&] {
+      std::string call;
+      const std::size_t size = random() % 8 == 0 ? 250 + random() % 10 : 1 + random() % 6;
+      while (call.size() < size) call += pick("AaBb1\x80\xff*");
+      return call;
+    };
+    const std::string sender = make_call(), recipient = random() % 4 == 0 ? sender : make_call();
+    const std::string wanted[] = {common::upper(sender), common::upper(recipient)};
+    std::string table;
+    const std::size_t size = round % 20 == 0 ? 70000 + random() % 1000 : random() % 400;
+    while (table.size() < size) {
+      table += pick("KRHAkrx \r\n");
+      table.append(random() % 4 == 0 ? random() % 260 : random() % 3, ' ');
+      std::string call = random() % 3 == 0 ? make_call() : any_case(wanted[random() % 2].substr(0, 255));
+      if (random() % 4 == 0) call.back() = pick("AaBb1 \r");
+      if (random() % 6 == 0) call += pick("Aa ");
+      table += call;
+      table += std::string_view("\r\n\r\n\r\n\n\r\r\r").substr(random() % 8, 1 + random() % 2);
+    }
+    if (random() % 10 == 0) table.insert(random() % (table.size() + 1), 1, '\x1a');
+    SCOPED_TRACE(testing::Message() << "round " << round << ", sender " << sender << ", recipient " << recipient);
+    ASSERT_EQ(verdict(table, "m b " + sender + " " + recipient), model_verdict(table, sender, recipient));
+  }
 }
 
 }  // namespace
