@@ -58,6 +58,15 @@ static_assert(OrderedList::none == no_node);
 // Classes per bucket.
 constexpr std::uint32_t bucket_size = 4;
 
+// std::popcount without a popcnt instruction to count on is a library call;
+// this is a few instructions in line.
+unsigned bits_set(std::uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555;
+  v = (v & 0x3333333333333333) + ((v >> 2) & 0x3333333333333333);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<unsigned>((v * 0x0101010101010101) >> 56);
+}
+
 // A class entry's node, and whether its raw byte is below `raw`.
 std::uint32_t first_of(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
 bool raw_below(std::uint64_t entry, unsigned raw) { return (entry & 0xFF) < raw; }
@@ -98,7 +107,9 @@ class Index {
       };
       std::vector<Key> keys(n);
       for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
-      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; });
+      auto by_fold = [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; };
+      // A list read in its order already (as a sorted list is) needs no sort.
+      if (!std::is_sorted(keys.begin(), keys.end(), by_fold)) std::sort(keys.begin(), keys.end(), by_fold);
       for (std::uint32_t k = 0; k < n; ++k) {
         rank_[keys[k].node] = k;
         raw[k] = packed(nodes[keys[k].node].user);
@@ -166,7 +177,7 @@ class Index {
         if (!(parts_[x] >> p & 1u)) continue;
         const Position& at = positions_[p];
         const Start& word = at.starts[x / 64];
-        const auto block = word.before + static_cast<unsigned>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
+        const auto block = word.before + static_cast<unsigned>(bits_set(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
         spots[k].own[p] = 0;
         spots[k].end[p] = block;
         __builtin_prefetch(&at.base[block]);
