@@ -11,33 +11,37 @@ namespace {
 
 using common::DosError;
 
-// The lines a reader gives, through the copying call or the in-place one.
-template <typename Line = std::string>
-std::vector<std::string> lines_of(std::string_view bytes, std::size_t capacity, std::size_t buffer) {
+// What `read` gets from a reader of `bytes` with a buffer of `buffer` bytes.
+template <typename Read>
+std::vector<std::string> read_with(std::string_view bytes, std::size_t buffer, Read read) {
   fake::FakeFiles fs;
   fs.put("T.TXT", bytes);
   auto f = fs.open("T.TXT", common::OpenMode::Read);
   common::TextReader reader(**f, buffer);
   std::vector<std::string> out;
-  Line line;
-  while (!reader.at_end()) {
-    EXPECT_EQ(reader.read_line(line, capacity), DosError::None);
-    out.emplace_back(line);
-  }
+  read(reader, out);
   return out;
+}
+
+// The lines a reader gives, through the copying call or the in-place one.
+template <typename Line = std::string>
+std::vector<std::string> lines_of(std::string_view bytes, std::size_t capacity, std::size_t buffer) {
+  return read_with(bytes, buffer, [&](common::TextReader& reader, std::vector<std::string>& out) {
+    Line line;
+    while (!reader.at_end()) {
+      EXPECT_EQ(reader.read_line(line, capacity), DosError::None);
+      out.emplace_back(line);
+    }
+  });
 }
 
 // The lines that are not empty, handed out by for_each_nonempty_line.
 std::vector<std::string> nonempty_lines_of(std::string_view bytes, std::size_t capacity, std::size_t buffer) {
-  fake::FakeFiles fs;
-  fs.put("T.TXT", bytes);
-  auto f = fs.open("T.TXT", common::OpenMode::Read);
-  common::TextReader reader(**f, buffer);
-  std::vector<std::string> out;
-  auto visit = [&](std::string_view line) { out.emplace_back(line); };
-  EXPECT_EQ(reader.for_each_nonempty_line(visit, capacity), DosError::None);
-  EXPECT_TRUE(reader.at_end());
-  return out;
+  return read_with(bytes, buffer, [&](common::TextReader& reader, std::vector<std::string>& out) {
+    auto visit = [&](std::string_view line) { out.emplace_back(line); };
+    EXPECT_EQ(reader.for_each_nonempty_line(visit, capacity), DosError::None);
+    EXPECT_TRUE(reader.at_end());
+  });
 }
 
 std::vector<std::string> without_empty(std::vector<std::string> lines) {
