@@ -99,16 +99,23 @@ class Index {
   // that is close together.
   Index(const UserRec* nodes, std::uint32_t n) : rank_(n), parts_(n, 0) {
     std::vector<std::uint64_t> raw(n);  // per rank
-    {
+    // A list read in its order already (as a sorted list is) needs no sort,
+    // nor the room for one.
+    bool in_order = true;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      raw[i] = packed(nodes[i].user);
+      if (i > 0 && folded(raw[i]) < folded(raw[i - 1])) in_order = false;
+    }
+    if (in_order) {
+      for (std::uint32_t k = 0; k < n; ++k) rank_[k] = k;
+    } else {
       struct Key {
         std::uint64_t fold;
         std::uint32_t node;
       };
       std::vector<Key> keys(n);
       for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
-      auto by_fold = [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; };
-      // A list read in its order already (as a sorted list is) needs no sort.
-      if (!std::is_sorted(keys.begin(), keys.end(), by_fold)) std::sort(keys.begin(), keys.end(), by_fold);
+      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; });
       for (std::uint32_t k = 0; k < n; ++k) {
         rank_[keys[k].node] = k;
         raw[k] = packed(nodes[keys[k].node].user);
