@@ -30,9 +30,11 @@ namespace weedout {
 // The classes come from the keys sorted with case ignored: keys agreeing in
 // the positions before p are a block of that order, and only blocks whose keys
 // differ at p (at position 8, blocks of two or more keys) can hold a group.
-// A block has at most 256 classes, one per raw byte, kept in buckets of 4,
-// so a range costs at most 70 comparisons, and the few classes a block
-// mostly has take only a handful.
+// A block has at most 256 classes, one per raw byte, kept in buckets of 4;
+// each bucket also knows the nearest of its block's classes from it to the
+// block's end. So a range that runs to the end of its block costs at most 4
+// comparisons; the one range that does not, the bytes between a letter's two
+// cases (31 at most), costs at most 13.
 //
 // Which of two nodes is nearer the front is answered by labels that grow
 // along the list (order maintenance): a node gets the middle of the gap
@@ -40,15 +42,16 @@ namespace weedout {
 // range of labels around it that is sparse enough is spaced out again
 // (Bender et al., "Two simplified algorithms for maintaining order in a list").
 //
-// Bound: the sort takes O(n log n) and the blocks eight linear sweeps of it.
+// Bound: the sort takes O(n log n) and the blocks one linear sweep of it.
 // Each insertion then costs at most eight block look-ups (a bit count over
-// the block starts by the node's rank), eight searches among at most 256 classes,
-// 16 ranges of at most 70 comparisons (a block never has more than 256
-// classes), eight class updates, and an amortised O(log n) for the labels.
+// the block starts by the node's rank), eight counts over at most 256 classes,
+// 16 ranges of at most 13 comparisons, eight class updates of at most 64
+// buckets each (a block never has more than 256 classes), and an amortised
+// O(log n) for the labels.
 // So the replay is O(n log n) for every list, whatever its cases, duplicates
 // and SSID bytes: nothing in it depends on how far a walk would have gone.
 // Memory is O(n): 16 bytes a node for the labels and links, 1 for the mask
-// of its blocks, 4 for its rank, 2 for the block starts, and 9 a
+// of its blocks, 4 for its rank, 2 for the block starts, and 7 a
 // class; a node adds at most one class at each position, and only where its
 // block holds more than one fold of keys.
 namespace {
@@ -67,13 +70,6 @@ unsigned bits_set(std::uint64_t v) {
   return static_cast<unsigned>((v * 0x0101010101010101) >> 56);
 }
 
-// A class entry's node, and whether its raw byte is below `raw`.
-std::uint32_t first_of(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
-bool raw_below(std::uint64_t entry, unsigned raw) { return (entry & 0xFF) < raw; }
-
-// The first `p` bytes of a packed key.
-std::uint64_t prefix_of(std::uint64_t key, unsigned p) { return p == 0 ? 0 : key & ~std::uint64_t{0} << (64 - 8 * p); }
-
 // Per 64 ranks: which ones start a block that holds classes, and how many
 // such blocks start before them.
 struct Start {
@@ -85,10 +81,13 @@ struct Start {
 struct Position {
   std::vector<Start> starts;          // per 64 ranks
   std::vector<std::uint32_t> base;    // each block's first class; one more at the end
-  // Per class: its node nearest the front in the upper half, its raw byte,
-  // ascending within a block, in the lowest byte; one cache line serves both.
-  std::vector<std::uint64_t> classes;
-  std::vector<std::uint32_t> bucket;  // per bucket of classes, the nearest of their firsts
+  std::vector<std::uint8_t> raw;      // per class: its raw byte, ascending within a block
+  std::vector<std::uint32_t> first;   // per class: its node nearest the front
+  std::vector<std::uint32_t> bucket;  // per bucket of classes: the nearest of their firsts
+  // Per bucket: the nearest of the firsts from its first class to the end of
+  // that class's block, so that a range that runs to the end of its block
+  // takes one comparison past its first bucket boundary.
+  std::vector<std::uint32_t> tail;
 };
 
 class Index {
@@ -100,48 +99,77 @@ class Index {
   // that is close together.
   Index(const UserRec* nodes, std::uint32_t n) : rank_(n), parts_(n, 0) {
     std::vector<std::uint64_t> raw(n);  // per rank
-    {
+    // A list read in its order already (as a sorted list is) needs no sort,
+    // nor the room for one.
+    bool in_order = true;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      raw[i] = packed(nodes[i].user);
+      if (i > 0 && folded(raw[i]) < folded(raw[i - 1])) in_order = false;
+    }
+    if (in_order) {
+      for (std::uint32_t k = 0; k < n; ++k) rank_[k] = k;
+    } else {
       struct Key {
         std::uint64_t fold;
         std::uint32_t node;
       };
       std::vector<Key> keys(n);
       for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
-      auto by_fold = [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; };
-      // A list read in its order already (as a sorted list is) needs no sort.
-      if (!std::is_sorted(keys.begin(), keys.end(), by_fold)) std::sort(keys.begin(), keys.end(), by_fold);
+      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; });
       for (std::uint32_t k = 0; k < n; ++k) {
         rank_[keys[k].node] = k;
         raw[k] = packed(nodes[keys[k].node].user);
       }
     }
-    for (unsigned p = 0; p < 8; ++p) {
+    // One sweep finds the blocks of every position: two neighbours in the
+    // order share the blocks of the positions up to their first difference
+    // with case ignored, and the blocks of the positions past it end between
+    // them. A block at position p < 7 holds classes when such a difference
+    // falls at p inside it; at position 8 when it holds two keys or more.
+    for (Position& at : positions_) at.starts.assign(n / 64 + 1, {});
+    std::array<std::uint32_t, 8> open{};  // per position: where its block began
+    std::array<bool, 8> parts{};
+    std::array<std::array<std::uint64_t, 4>, 8> seen{};  // per position: the raw bytes met in its block
+    auto close = [&](unsigned p, std::uint32_t e) {
+      const std::uint32_t s = open[p];
+      open[p] = e;
+      const std::array<std::uint64_t, 4> bytes = seen[p];
+      seen[p] = {};
+      if (!parts[p]) return;
+      parts[p] = false;
       Position& at = positions_[p];
-      at.starts.assign(n / 64 + 1, {});
-      for (std::uint32_t s = 0, e; s < n; s = e) {
-        const std::uint64_t prefix = prefix_of(folded(raw[s]), p);
-        for (e = s + 1; e < n && prefix_of(folded(raw[e]), p) == prefix;) ++e;
-        const bool parts = p < 7 ? byte_of(folded(raw[s]), p) != byte_of(folded(raw[e - 1]), p) : e - s >= 2;
-        if (!parts) continue;
-        std::array<std::uint64_t, 4> seen{};
-        for (std::uint32_t k = s; k < e; ++k) {
-          const std::uint8_t r = byte_of(raw[k], p);
-          seen[r >> 6] |= std::uint64_t{1} << (r & 63);
-          parts_[k] |= static_cast<std::uint8_t>(1u << p);
-        }
-        at.starts[s / 64].bits |= std::uint64_t{1} << (s % 64);
-        at.base.push_back(static_cast<std::uint32_t>(at.classes.size()));
-        for (unsigned w = 0; w < 4; ++w)
-          for (std::uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
-            at.classes.push_back(std::uint64_t{no_node} << 32 | (w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
+      for (std::uint32_t k = s; k < e; ++k) parts_[k] |= static_cast<std::uint8_t>(1u << p);
+      at.starts[s / 64].bits |= std::uint64_t{1} << (s % 64);
+      at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
+      for (unsigned w = 0; w < 4; ++w)
+        for (std::uint64_t bits = bytes[w]; bits != 0; bits &= bits - 1)
+          at.raw.push_back(static_cast<std::uint8_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
+    };
+    std::uint64_t last = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const std::uint64_t fold = folded(raw[k]);
+      if (k > 0) {
+        const unsigned d = first_difference(last, fold);
+        for (unsigned p = d + 1; p < 8; ++p) close(p, k);
+        parts[std::min(d, 7u)] = true;
       }
-      at.base.push_back(static_cast<std::uint32_t>(at.classes.size()));
+      for (unsigned p = 0; p < 8; ++p) {
+        const std::uint8_t r = byte_of(raw[k], p);
+        seen[p][r >> 6] |= std::uint64_t{1} << (r & 63);
+      }
+      last = fold;
+    }
+    for (unsigned p = 0; p < 8; ++p) close(p, n);
+    for (Position& at : positions_) {
+      at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
       std::uint32_t before = 0;
       for (auto& word : at.starts) {
         word.before = before;
         before += static_cast<std::uint32_t>(std::popcount(word.bits));
       }
-      at.bucket.assign((at.classes.size() + bucket_size - 1) / bucket_size, no_node);
+      at.first.assign(at.raw.size(), no_node);
+      at.bucket.assign((at.raw.size() + bucket_size - 1) / bucket_size, no_node);
+      at.tail.assign(at.bucket.size(), no_node);
     }
     std::vector<std::uint64_t>().swap(raw);  // gone before the list takes its room
     list_ = OrderedList(n);
@@ -150,11 +178,17 @@ class Index {
   std::uint32_t rank(std::uint32_t node) const { return rank_[node]; }
   std::uint32_t node(std::uint32_t rank) const { return node_[rank]; }
 
-  // Per position: the class of a key's raw byte and the end of its block,
-  // or no_node where the key's block holds no classes.
+  // Per position, where the key's block holds classes: the class of its raw
+  // byte (own, or no_node elsewhere), its block's classes [start, end), and
+  // the classes at which its walk stops there: [own + 1, cut) and
+  // [resume, end), the other case of its letter left out between them; at
+  // position 8, [own, end).
   struct Spots {
     std::array<std::uint32_t, 8> own;
+    std::array<std::uint32_t, 8> start;
     std::array<std::uint32_t, 8> end;
+    std::array<std::uint32_t, 8> cut;
+    std::array<std::uint32_t, 8> resume;
   };
 
   // Where nodes `xs` with keys `raws` are in the blocks; the list plays no
@@ -188,30 +222,50 @@ class Index {
         if (spots[k].own[p] == no_node) continue;
         const Position& at = positions_[p];
         const std::uint32_t block = spots[k].end[p];
-        spots[k].own[p] = at.base[block];
+        spots[k].start[p] = at.base[block];
         spots[k].end[p] = at.base[block + 1];
-        __builtin_prefetch(&at.classes[(spots[k].own[p] + spots[k].end[p]) / 2]);
+        __builtin_prefetch(&at.raw[spots[k].start[p]]);
       }
     }
+    // The raw bytes of a block are a line or two; counting those below the
+    // key's byte costs less than the mispredicted steps of a binary search.
     for (std::uint32_t k = 0; k < count; ++k) {
       for (unsigned p = 0; p < 8; ++p) {
         if (spots[k].own[p] == no_node) continue;
-        const auto* r = positions_[p].classes.data();
+        const Position& at = positions_[p];
+        const std::uint8_t* r = at.raw.data();
+        const std::uint32_t end = spots[k].end[p];
+        const std::uint8_t mine = byte_of(raws[k], p);
         // Every key's own raw byte is among its block's classes.
-        spots[k].own[p] = static_cast<std::uint32_t>(std::lower_bound(r + spots[k].own[p], r + spots[k].end[p], byte_of(raws[k], p), raw_below) - r);
+        const std::uint32_t own = below(r, spots[k].start[p], end, mine);
+        std::uint32_t from = p < 7 ? own + 1 : own;
+        std::uint32_t cut = from;
+        if (p < 7 && mine >= 'A' && mine <= 'Z') {
+          // Its lower case ties with it here and is decided further on.
+          cut = below(r, from, end, mine + 0x20u);
+          from = cut < end && r[cut] == mine + 0x20u ? cut + 1 : cut;
+        }
+        spots[k].own[p] = own;
+        spots[k].cut[p] = cut;
+        spots[k].resume[p] = from;
+        __builtin_prefetch(&at.first[own]);
+        __builtin_prefetch(&at.tail[from / bucket_size]);
       }
     }
     // What insert() compares: the labels of the classes' firsts above the
     // node's own, the nearest ones one by one and the rest by bucket.
     for (std::uint32_t k = 0; k < count; ++k) {
       for (unsigned p = 0; p < 8; ++p) {
-        if (spots[k].own[p] == no_node) continue;
+        const std::uint32_t own = spots[k].own[p];
+        if (own == no_node) continue;
         const Position& at = positions_[p];
-        const std::uint32_t end = spots[k].end[p];
-        std::uint32_t c = spots[k].own[p];
-        for (; c < end && c % bucket_size != 0; ++c) list_.prefetch(first_of(at.classes[c]));
-        for (; c + bucket_size <= end; c += bucket_size) list_.prefetch(at.bucket[c / bucket_size]);
-        for (; c < end; ++c) list_.prefetch(first_of(at.classes[c]));
+        const std::uint32_t cut = spots[k].cut[p], end = spots[k].end[p];
+        std::uint32_t c = p < 7 ? own + 1 : own;
+        for (; c < cut && c % bucket_size != 0; ++c) list_.prefetch(at.first[c]);
+        for (; c + bucket_size <= cut; c += bucket_size) list_.prefetch(at.bucket[c / bucket_size]);
+        for (; c < cut; ++c) list_.prefetch(at.first[c]);
+        for (c = spots[k].resume[p]; c < end && c % bucket_size != 0; ++c) list_.prefetch(at.first[c]);
+        if (c < end) list_.prefetch(at.tail[c / bucket_size]);
       }
     }
   }
@@ -237,19 +291,11 @@ class Index {
     }
     std::uint32_t stop = no_node;
     for (unsigned p = 0; p < 8; ++p) {
-      if (spots.own[p] == no_node) continue;
+      const std::uint32_t own = spots.own[p];
+      if (own == no_node) continue;
       const Position& at = positions_[p];
-      const std::uint32_t end = spots.end[p];
-      const std::uint8_t mine = byte_of(raw, p);
-      std::uint32_t from = p < 7 ? spots.own[p] + 1 : spots.own[p];
-      if (p < 7 && mine >= 'A' && mine <= 'Z') {
-        // Its lower case ties with it here and is decided further on.
-        const auto* r = at.classes.data();
-        auto other = static_cast<std::uint32_t>(std::lower_bound(r + from, r + end, mine + 0x20, raw_below) - r);
-        stop = nearer(stop, nearest(at, from, other));
-        from = other < end && (r[other] & 0xFF) == mine + 0x20u ? other + 1 : other;
-      }
-      stop = nearer(stop, nearest(at, from, end));
+      stop = nearer(stop, nearest(at, p < 7 ? own + 1 : own, spots.cut[p]));
+      stop = nearer(stop, nearest_to_end(at, spots.resume[p], spots.end[p]));
     }
     list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
     note(x, spots);
@@ -279,8 +325,18 @@ class Index {
       const std::uint32_t c = spots.own[p];
       if (c == no_node) continue;
       Position& at = positions_[p];
-      at.classes[c] = std::uint64_t{nearer(first_of(at.classes[c]), x)} << 32 | (at.classes[c] & 0xFF);
+      // Where x is not nearer than its class's first, it is nearer than
+      // none of the bucket and tails that hold it either.
+      if (nearer(at.first[c], x) != x) continue;
+      at.first[c] = x;
       at.bucket[c / bucket_size] = nearer(at.bucket[c / bucket_size], x);
+      // The tails of the block's buckets up to x's; each holds the next, so
+      // the first that x does not replace ends the walk.
+      for (std::uint32_t b = c / bucket_size; b * bucket_size >= spots.start[p]; --b) {
+        if (nearer(at.tail[b], x) != x) break;
+        at.tail[b] = x;
+        if (b == 0) break;
+      }
     }
   }
 
@@ -290,13 +346,27 @@ class Index {
     return list_.nearer(b, a) ? b : a;
   }
 
+  // How many of the raw bytes [from, to) are below `b`, counted from `from`.
+  static std::uint32_t below(const std::uint8_t* r, std::uint32_t from, std::uint32_t to, unsigned b) {
+    std::uint32_t c = from;
+    for (std::uint32_t k = from; k < to; ++k) c += r[k] < b ? 1 : 0;
+    return c;
+  }
+
   // The node nearest the front among the classes [from, to).
   std::uint32_t nearest(const Position& at, std::uint32_t from, std::uint32_t to) const {
     std::uint32_t best = no_node;
-    for (; from < to && from % bucket_size != 0; ++from) best = nearer(best, first_of(at.classes[from]));
+    for (; from < to && from % bucket_size != 0; ++from) best = nearer(best, at.first[from]);
     for (; from + bucket_size <= to; from += bucket_size) best = nearer(best, at.bucket[from / bucket_size]);
-    for (; from < to; ++from) best = nearer(best, first_of(at.classes[from]));
+    for (; from < to; ++from) best = nearer(best, at.first[from]);
     return best;
+  }
+
+  // The same for [from, end) where `end` is the end of the block.
+  std::uint32_t nearest_to_end(const Position& at, std::uint32_t from, std::uint32_t end) const {
+    std::uint32_t best = no_node;
+    for (; from < end && from % bucket_size != 0; ++from) best = nearer(best, at.first[from]);
+    return from < end ? nearer(best, at.tail[from / bucket_size]) : best;
   }
 
   std::vector<std::uint32_t> node_;   // per rank, once the list is built
