@@ -14,21 +14,20 @@ results=$work/results.txt
 : > "$results"
 
 for n in $sizes; do
-  runs=$(( n >= 250000 ? 3 : (n >= 65535 ? 7 : 15) ))
-  # The baseline: read the list once, write it once, make it durable.
-  python3 "$here/weedout_list.py" upper "$n" list
+  runs=$(( n >= 65535 ? 7 : 15 ))
   json=$work/h.json
-  hyperfine -N --warmup 1 --runs "$runs" --prepare "rm -f COPY" --export-json "$json" \
-    "sh -c 'cp list COPY && sync COPY'" >/dev/null
-  base=$(python3 -c "import json; print(json.load(open('$json'))['results'][0]['median'])")
-  rm -f COPY
   for kind in $kinds; do
     python3 "$here/weedout_list.py" "$kind" "$n" list
     prepare="sh -c 'rm -f INF.OLD INF.BAK INF.\$\$\$; ln -f list INF.SYS'"
-    hyperfine -N --warmup 1 --runs "$runs" --prepare "$prepare" --export-json "$json" "$BIN/weedout 13" >/dev/null
+    # Each kind against its own baseline in the same invocation (read the list
+    # once, write it once, make it durable): the machine's I/O speed drifts.
+    hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
+      --prepare "$prepare" "$BIN/weedout 13" \
+      --prepare "rm -f COPY" "sh -c 'cp list COPY && sync COPY'" >/dev/null
+    rm -f COPY
     eval "$prepare"
     peak=$(/usr/bin/time -f %M "$BIN/weedout" 13 2>&1 >/dev/null | tail -1)
-    median=$(python3 -c "import json; print(json.load(open('$json'))['results'][0]['median'])")
+    read -r median base < <(python3 -c "import json; r = json.load(open('$json'))['results']; print(r[0]['median'], r[1]['median'])")
     echo "$n $kind $median $base $peak" >> "$results"
   done
   rm -f list INF.SYS INF.OLD INF.BAK 'INF.$$$'
