@@ -30,13 +30,12 @@ struct UserRec {
 // As long as no position of the keys has met a letter in both cases, the key
 // order is plain byte order and the list is built at the end by one sort,
 // with the equal keys placed as the insertion would place them. Once cases
-// mix, finish() sorts still where the cases leave an order (a letter met in
-// both cases with nothing between them at its position), and otherwise,
-// before() being no consistent order, replays the insertions: where only a
-// few keys are out of byte order, taking those one
-// by one (user_list_few.cpp), else through an index that finds each node's
-// place without walking the list (user_list_replay.cpp): O(n log n) whatever
-// the keys.
+// mix, finish() still sorts where the cases leave an order (a letter met in
+// both cases with nothing between them at its position). Otherwise before()
+// is no consistent order, and finish() replays the insertions: where only a
+// few keys are out of byte order, taking those one by one (user_list_few.cpp),
+// else through an index that finds each node's place without walking the
+// list (user_list_replay.cpp): O(n log n) whatever the keys.
 class UserList {
  public:
   static constexpr std::uint32_t none = 0xFFFFFFFF;
