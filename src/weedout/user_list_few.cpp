@@ -56,13 +56,16 @@ struct Pin {
   std::uint32_t node;
 };
 
+// Whether a key has a letter of the case that plain keys lack.
+bool is_odd(std::uint64_t raw, bool plain_upper) { return (plain_upper ? lower_letters(raw) : upper_letters(raw)) != 0; }
+
 }  // namespace
 
 std::size_t UserList::odd_keys(bool plain_upper) const {
   std::size_t odd = 0;
   for (std::size_t i = 0; i < size_; ++i) {
     const std::uint64_t raw = packed(nodes_[i].user);
-    odd += (plain_upper ? lower_letters(raw) : upper_letters(raw)) != 0;
+    odd += is_odd(raw, plain_upper);
   }
   return odd;
 }
@@ -72,7 +75,6 @@ void UserList::replay_few(bool plain_upper) {
   linked_ = true;
   top_ = none;
   if (n == 0) return;
-  auto plain_key = [&](std::uint64_t raw) { return (plain_upper ? lower_letters(raw) : upper_letters(raw)) == 0; };
 
   std::vector<std::uint16_t> gap_of(n, no_gap);  // per node: the id of its gap; none for the head and pins
   std::vector<Gap> gaps{Gap{0}};                 // in list order
@@ -85,11 +87,12 @@ void UserList::replay_few(bool plain_upper) {
   std::uint64_t head_fold = folded(head_raw);
 
   std::vector<std::uint64_t> least;  // per gap id, in a cut
+  std::vector<bool> found;           // per gap id: whether `least` holds a key
   for (std::uint32_t x = 1; x < n; ++x) {
     const std::uint64_t raw = packed(nodes_[x].user);
     const std::uint64_t fold = folded(raw);
     if (key_before(fold, raw, head_fold, head_raw)) {
-      if (plain_key(head_raw)) {
+      if (!is_odd(head_raw, plain_upper)) {
         gap_of[head] = gaps[0].id;
         if (gaps[0].empty) gaps[0] = Gap{gaps[0].id, false, head_raw};
         demoted.emplace_back(nodes_[head].no, nodes_[x].no);
@@ -102,7 +105,7 @@ void UserList::replay_few(bool plain_upper) {
       head_fold = fold;
       continue;
     }
-    if (plain_key(raw)) {
+    if (!is_odd(raw, plain_upper)) {
       std::size_t g = 0;
       for (;; ++g) {
         Gap& gap = gaps[g];
@@ -118,7 +121,7 @@ void UserList::replay_few(bool plain_upper) {
     }
     // An odd node: per gap, the least key so far that does not sort before it.
     least.assign(next_id, ~std::uint64_t{0});
-    std::vector<bool> found(next_id, false);
+    found.assign(next_id, false);
     for (std::uint32_t y = 0; y < x; ++y) {
       const std::uint16_t id = gap_of[y];
       if (id == no_gap) continue;
