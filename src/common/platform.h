@@ -90,6 +90,27 @@ class File {
     if (DosError e = seek(position); e != DosError::None) return e;
     return read(into);
   }
+  // The same into each of `pieces` in turn, as if they were one buffer, in as
+  // few calls as the system allows: the pieces may lie anywhere in memory.
+  virtual DosResult<std::size_t> read_at(std::uint64_t position, std::span<const std::span<std::byte>> pieces) {
+    std::size_t got = 0;
+    for (std::span<std::byte> piece : pieces) {
+      auto r = read_at(position + got, piece);
+      if (!r) return r;
+      got += *r;
+      if (*r < piece.size()) break;
+    }
+    return got;
+  }
+  // A write at `position` in one call where the system has one (not a DOS
+  // service); the file's position afterwards is unspecified.
+  virtual DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) {
+    if (DosError e = seek(position); e != DosError::None) return e;
+    return write(bytes);
+  }
+  // Whether read_at() and write_at() may be called from several threads at
+  // once, none of them using the file's position.
+  virtual bool takes_parallel_calls() const { return false; }
   virtual DosResult<std::uint64_t> size() = 0;
   // Makes what was written durable (not a DOS service; used where data must survive a crash).
   virtual DosError sync() = 0;

@@ -67,6 +67,7 @@ struct Work {
   std::unique_ptr<std::byte[]> read_block;
   std::unique_ptr<std::byte[]> write_block;
   std::unique_ptr<std::byte[]> slot_block;
+  std::unique_ptr<std::byte[]> piece_block;
   std::size_t read_bytes = 0;
   std::size_t write_records = 0;
   std::size_t record_size = 0;
@@ -79,20 +80,33 @@ struct Work {
     read_block = memory.allocate(read_bytes);
     write_block = read_block ? memory.allocate(write_records * record_size) : nullptr;
     slot_block = write_block ? memory.allocate(write_records * sizeof(Slot)) : nullptr;
-    return slot_block != nullptr;
+    piece_block = slot_block ? memory.allocate(max_pieces() * sizeof(std::span<std::byte>)) : nullptr;
+    return piece_block != nullptr;
   }
   std::span<std::byte> read_span() const { return {read_block.get(), read_bytes}; }
   Slot* slots() const { return reinterpret_cast<Slot*>(slot_block.get()); }
+  // Where one read of up to a read buffer's records puts them: a needed record
+  // and a run of records passed over are one piece each at most.
+  std::size_t max_pieces() const { return 2 * (read_bytes / record_size) + 1; }
+  std::span<std::byte>* pieces() const { return reinterpret_cast<std::span<std::byte>*>(piece_block.get()); }
 };
 
 // What the two-pass writing of a long list needs beyond the work buffers:
-// per record of INF.SYS its chunk, and per chunk a small buffer.
+// per record of INF.SYS its place in key order, and per place of a chunk's
+// region the place in key order of the record there. The first pass reads
+// INF.SYS in slices of consecutive records, each with a small buffer per
+// chunk and its own share of each region.
 struct Chunks {
-  std::vector<std::uint32_t> chunk_of;
-  std::vector<std::byte> buffers;
-  std::vector<std::uint32_t> buffered;
-  std::vector<std::uint64_t> placed;
+  std::vector<std::uint32_t> rank_of;
+  std::vector<std::uint32_t> order;
+  std::vector<std::byte> buffers;           // per slice and chunk: `held` records
+  std::vector<std::uint32_t> buffered;      // per slice and chunk
+  std::vector<std::uint64_t> placed;        // per slice and chunk: the place in the region of its next record
+  std::vector<std::span<std::byte>> pieces; // per slice: `part` pieces, for one read
+  std::size_t chunks = 0;
+  std::size_t slices = 1;
   std::size_t held = 0;  // records per chunk buffer
+  std::size_t part = 0;  // records per read of a slice
 
   // False when the memory cannot be had.
   bool plan(const UserList& list, std::uint64_t records, const Work& work);

@@ -1,8 +1,10 @@
 // WEEDOUT's writing pass: the active users' records into INF.$$$ in key order.
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <atomic>
+#include <exception>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "weedout/stages.h"
@@ -11,14 +13,38 @@ namespace weedout {
 
 using common::File;
 
+namespace {
+
+// The pieces one read fills, in file order; a record that lies in memory
+// right behind the last piece joins it.
+class Pieces {
+ public:
+  explicit Pieces(std::span<std::byte>* pieces) : pieces_(pieces) {}
+  void add(std::byte* at, std::size_t bytes) {
+    if (count_ > 0 && pieces_[count_ - 1].data() + pieces_[count_ - 1].size() == at)
+      pieces_[count_ - 1] = {pieces_[count_ - 1].data(), pieces_[count_ - 1].size() + bytes};
+    else
+      pieces_[count_++] = {at, bytes};
+  }
+  std::span<const std::span<std::byte>> all() const { return {pieces_, count_}; }
+  void clear() { count_ = 0; }
+
+ private:
+  std::span<std::byte>* pieces_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
 // Writes a list that fits one chunk in key order: gathered in memory from
-// reads of INF.SYS in file order, then written at once; a record's mark is
-// written only once its bytes are in INF.$$$. The first failure ends the
-// pass; true when none occurred.
+// reads of INF.SYS in file order, each record read straight to its place,
+// then written at once; a record's mark is written only once its bytes are
+// in INF.$$$. The first failure ends the pass; true when none occurred.
 //
 // A read takes the next record and those after it in the file for as long as
 // the records it passes over stay within an eighth of those it needs, so the
-// pass reads at most 9/8 of the records it writes.
+// pass reads at most 9/8 of the records it writes. The records passed over
+// land in the read buffer.
 bool gather_out(Report& report, const UserList& list, File& source, File& target, const Work& work,
                std::uint64_t& count) {
   const std::size_t record_size = work.record_size;
@@ -26,6 +52,7 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
   Slot* slots = work.slots();
   std::span<std::byte> window = work.read_span();
   const std::size_t window_records = std::max<std::size_t>(window.size() / record_size, 1);
+  Pieces pieces(work.pieces());
   count = 0;
   std::uint32_t node = list.top();
   while (node != UserList::none) {
@@ -38,27 +65,31 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
     std::size_t filled = n;  // every place below this one holds its record
     for (std::size_t i = 0; i < n;) {
       const std::uint64_t first = slots[i].no - std::uint64_t{1};
-      std::uint64_t end = first + 1;  // records [first, end) are read
+      std::size_t last = i;  // slots [i, last] are read
       std::uint64_t used = 1, passed = 0;
       for (std::size_t j = i + 1; j < n && slots[j].no - first <= window_records; ++j) {
-        const std::uint64_t gap = slots[j].no - 1 - end;
+        const std::uint64_t gap = slots[j].no - 1 - slots[last].no;
         if ((passed + gap) * 8 > used + 1) break;
         passed += gap;
         ++used;
-        end = slots[j].no;
+        last = j;
+      }
+      pieces.clear();
+      for (std::size_t k = i; k <= last; ++k) {
+        if (k > i && slots[k].no - slots[k - 1].no > 1)
+          pieces.add(window.data(), static_cast<std::size_t>(slots[k].no - slots[k - 1].no - 1) * record_size);
+        pieces.add(out + std::size_t{slots[k].at} * record_size, record_size);
       }
       std::size_t got = 0;
-      auto r = source.read_at(first * record_size, window.first(static_cast<std::size_t>(end - first) * record_size));
-      if (r) got = *r / record_size;
+      if (auto r = source.read_at(first * record_size, pieces.all())) got = *r / record_size;
       if (got == 0) {
         filled = n;
         for (std::size_t k = i; k < n; ++k) filled = std::min<std::size_t>(filled, slots[k].at);
         no_failure = false;
         break;
       }
-      for (; i < n && slots[i].no - 1 < first + got; ++i)
-        std::memcpy(out + std::size_t{slots[i].at} * record_size, window.data() + (slots[i].no - 1 - first) * record_size,
-                    record_size);
+      // A short read (the file shrank) leaves the rest to the next one, which then fails.
+      while (i <= last && slots[i].no - 1 < first + got) ++i;
     }
 
     // Written in pieces of the read buffer's size, which the cache holds
@@ -86,18 +117,39 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
   return true;
 }
 
+// Slices of INF.SYS that the first pass reads side by side, and parts of a
+// region that the second pass reads side by side: most of either pass is
+// copying records to scattered places, which keeps one core waiting on
+// memory; writes stay one after another.
+constexpr std::size_t max_slices = 4;
+
 bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work) {
   try {
-    const std::size_t chunks = (list.size() + work.write_records - 1) / work.write_records;
+    const std::size_t per_chunk = work.write_records;
+    const std::size_t window_records = std::max<std::size_t>(work.read_bytes / work.record_size, 1);
+    chunks = (list.size() + per_chunk - 1) / per_chunk;
+    slices = std::min(max_slices, window_records);
+    part = window_records / slices;
     // About 12 MB in all, and no more than 256 KB a chunk.
-    held = std::clamp<std::size_t>((std::size_t{12} << 20) / (chunks * work.record_size), 1, (std::size_t{256} << 10) / work.record_size);
-    chunk_of.assign(static_cast<std::size_t>(records), UserList::none);
-    std::uint64_t rank = 0;
+    held = std::clamp<std::size_t>((std::size_t{12} << 20) / (chunks * work.record_size), 1,
+                                   (std::size_t{256} << 10) / work.record_size);
+    held = std::max<std::size_t>(held / slices, 1);
+    rank_of.assign(static_cast<std::size_t>(records), UserList::none);
+    std::uint32_t rank = 0;
     for (std::uint32_t node = list.top(); node != UserList::none; node = list[node].next, ++rank)
-      chunk_of[list[node].no - 1] = static_cast<std::uint32_t>(rank / work.write_records);
-    buffers.resize(chunks * held * work.record_size);
-    buffered.assign(chunks, 0);
-    placed.assign(chunks, 0);
+      rank_of[list[node].no - 1] = rank;
+    order.resize(list.size());
+    buffers.resize(slices * chunks * held * work.record_size);
+    buffered.assign(slices * chunks, 0);
+    pieces.resize(slices * part);
+    // Each slice's share of a region follows those of the slices before it.
+    placed.assign(slices * chunks, 0);
+    for (std::size_t s = 0; s + 1 < slices; ++s) {
+      std::uint64_t* next = &placed[(s + 1) * chunks];
+      std::copy_n(&placed[s * chunks], chunks, next);
+      for (std::uint64_t no = records * s / slices; no < records * (s + 1) / slices; ++no)
+        if (rank_of[no] != UserList::none) ++next[rank_of[no] / per_chunk];
+    }
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -106,26 +158,26 @@ bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work)
 
 namespace {
 
-// Puts `n` records of `buffer` where `at` says (`at[i].at` is the place of
-// the record now at place i), moving each record once along its cycle. The
-// `no` fields, no longer needed, take the way back: which place each place's
-// record comes from.
-void permute(std::byte* buffer, Slot* at, std::size_t n, std::size_t record_size) {
-  for (std::size_t i = 0; i < n; ++i) at[at[i].at].no = static_cast<std::uint32_t>(i);
-  std::array<std::byte, 512> spare;
-  for (std::size_t start = 0; start < n; ++start) {
-    if (at[start].no == start) continue;
-    std::memcpy(spare.data(), buffer + start * record_size, record_size);
-    std::size_t to = start;
-    for (;;) {
-      const std::size_t from = at[to].no;
-      at[to].no = static_cast<std::uint32_t>(to);
-      if (from == start) break;
-      std::memcpy(buffer + to * record_size, buffer + from * record_size, record_size);
-      to = from;
+// Runs job(0) to job(n - 1): side by side where `side_by_side` allows and
+// the threads can be had, else one after another in that order.
+template <typename Job>
+void run_slices(std::size_t n, bool side_by_side, const Job& job) {
+  std::array<std::thread, max_slices> threads;
+  std::array<bool, max_slices> started{};
+  if (side_by_side) {
+    for (std::size_t s = 1; s < n; ++s) {
+      try {
+        threads[s] = std::thread(job, s);
+        started[s] = true;
+      } catch (const std::exception&) {
+        // Done below on this thread.
+      }
     }
-    std::memcpy(buffer + to * record_size, spare.data(), record_size);
   }
+  for (std::size_t s = 0; s < n; ++s)
+    if (!started[s]) job(s);
+  for (std::size_t s = 1; s < n; ++s)
+    if (started[s]) threads[s].join();
 }
 
 }  // namespace
@@ -134,71 +186,104 @@ void permute(std::byte* buffer, Slot* at, std::size_t n, std::size_t record_size
 // INF.SYS is read once more, in file order, whatever the list's size and
 // order, where gathering each chunk from it would read it once per chunk or
 // record by record. First every record goes to the region of INF.$$$ of the
-// chunk it belongs to, in file order (chunk_of says which, per record of
-// INF.SYS); then each region is read back, put in key order in memory and
+// chunk it belongs to, noting in `order` which place of the chunk is its own;
+// the first chunk's records go straight to their places in memory. Then each
+// region is read back with every record going straight to its place, and
 // written over itself, and only then are its marks written. After a failure
 // INF.$$$ holds what was written of both passes. True when none occurred.
 bool sort_out(Report& report, const UserList& list, File& source, File& target, const Work& work, Chunks& plan,
               std::uint64_t& count) {
   const std::size_t record_size = work.record_size;
   const std::size_t per_chunk = work.write_records;
-  const std::size_t chunks = plan.placed.size();
+  const std::size_t chunks = plan.chunks;
+  const std::size_t slices = plan.slices;
   const std::size_t held = plan.held;
-  const std::uint64_t records = plan.chunk_of.size();
-  const std::uint32_t* chunk_of = plan.chunk_of.data();
-  std::vector<std::byte>& buffers = plan.buffers;
-  std::vector<std::uint32_t>& buffered = plan.buffered;
-  std::vector<std::uint64_t>& placed = plan.placed;
+  const std::size_t part = plan.part;
+  const std::uint64_t records = plan.rank_of.size();
+  const std::uint32_t* rank_of = plan.rank_of.data();
+  std::uint32_t* order = plan.order.data();
   std::byte* out = work.write_block.get();
-  std::span<std::byte> window = work.read_span();
-  const std::size_t window_records = std::max<std::size_t>(window.size() / record_size, 1);
+  std::byte* window = work.read_block.get();
+  const bool side_by_side = source.takes_parallel_calls() && target.takes_parallel_calls() &&
+                            std::thread::hardware_concurrency() > 1;
+  std::atomic<bool> failure{false};
   count = 0;
-  auto flush = [&](std::size_t c) {
-    const std::uint64_t at = (std::uint64_t{c} * per_chunk + placed[c]) * record_size;
-    const std::size_t bytes = std::size_t{buffered[c]} * record_size;
-    placed[c] += buffered[c];
-    buffered[c] = 0;
-    return !failed(target.seek(at)) && !failed(target.write(std::span<const std::byte>(&buffers[c * held * record_size], bytes)));
-  };
-  for (std::uint64_t first = 0; first < records; first += window_records) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(window_records, records - first));
-    auto got = source.read_at(first * record_size, window.first(want * record_size));
-    if (!got || *got < want * record_size) return false;
-    for (std::size_t k = 0; k < want; ++k) {
-      const std::uint32_t c = chunk_of[first + k];
-      if (c == UserList::none) continue;
-      if (c == 0) {
-        // The first chunk stays where the second pass sorts it.
-        std::memcpy(out + placed[0]++ * record_size, window.data() + k * record_size, record_size);
-        continue;
-      }
-      std::memcpy(&buffers[(c * held + buffered[c]) * record_size], window.data() + k * record_size, record_size);
-      if (++buffered[c] == held && !flush(c)) return false;
-    }
-  }
-  for (std::size_t c = 0; c < chunks; ++c)
-    if (buffered[c] > 0 && !flush(c)) return false;
 
-  // The second pass, chunk by chunk in key order. A region holds its records
-  // in file order, which is the order of their positions.
-  Slot* slots = work.slots();
-  std::uint32_t node = list.top();
-  for (std::size_t c = 0; c < chunks; ++c) {
-    std::size_t n = 0;
-    for (; n < per_chunk && node != UserList::none; ++n, node = list[node].next)
-      slots[n] = {list[node].no, static_cast<std::uint32_t>(n)};
-    std::sort(slots, slots + n, [](const Slot& a, const Slot& b) { return a.no < b.no; });
-    const std::uint64_t start = std::uint64_t{c} * per_chunk * record_size;
-    if (c > 0) {
-      auto got = target.read_at(start, std::span<std::byte>(out, n * record_size));
-      if (!got || *got < n * record_size) return false;
+  // One slice of INF.SYS, `part` records a read at most; a chunk buffer that
+  // fills ends a read, to be written before it takes more. Records not in the
+  // list land in the slice's share of the read buffer.
+  auto distribute = [&](std::size_t s) {
+    std::byte* sink = window + s * part * record_size;
+    std::byte* own = plan.buffers.data() + s * chunks * held * record_size;
+    std::uint32_t* buffered = &plan.buffered[s * chunks];
+    std::uint64_t* placed = &plan.placed[s * chunks];
+    Pieces pieces(&plan.pieces[s * part]);
+    auto flush = [&](std::size_t c) {
+      const std::uint64_t at = (std::uint64_t{c} * per_chunk + placed[c]) * record_size;
+      const std::size_t bytes = std::size_t{buffered[c]} * record_size;
+      placed[c] += buffered[c];
+      buffered[c] = 0;
+      return !failed(target.write_at(at, std::span<const std::byte>(own + c * held * record_size, bytes)));
+    };
+    const std::uint64_t end = records * (s + 1) / slices;
+    for (std::uint64_t first = records * s / slices; first < end;) {
+      if (failure) return;
+      pieces.clear();
+      std::uint64_t no = first;
+      std::size_t full = chunks;  // the chunk whose buffer filled
+      while (no < end && no - first < part && full == chunks) {
+        const std::uint32_t rank = rank_of[no];
+        if (rank == UserList::none) {
+          pieces.add(sink + (no - first) * record_size, record_size);
+        } else if (const std::size_t c = rank / per_chunk; c == 0) {
+          pieces.add(out + std::size_t{rank} * record_size, record_size);
+        } else {
+          order[c * per_chunk + placed[c] + buffered[c]] = static_cast<std::uint32_t>(rank % per_chunk);
+          pieces.add(own + (c * held + buffered[c]) * record_size, record_size);
+          if (++buffered[c] == held) full = c;
+        }
+        ++no;
+      }
+      auto got = source.read_at(first * record_size, pieces.all());
+      if (!got || *got < (no - first) * record_size || (full < chunks && !flush(full))) {
+        failure = true;
+        return;
+      }
+      first = no;
     }
-    permute(out, slots, n, record_size);
-    if (failed(target.seek(start))) return false;
+    for (std::size_t c = 1; c < chunks; ++c) {
+      if (failure) return;
+      if (buffered[c] > 0 && !flush(c)) failure = true;
+    }
+  };
+  run_slices(slices, side_by_side, distribute);
+  if (failure) return false;
+
+  // The second pass, chunk by chunk in key order.
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::size_t n = std::min<std::size_t>(per_chunk, list.size() - c * per_chunk);
+    const std::uint64_t start = std::uint64_t{c} * per_chunk * record_size;
+    const std::uint32_t* place = order + c * per_chunk;
+    auto gather = [&](std::size_t s) {
+      Pieces pieces(&plan.pieces[s * part]);
+      for (std::size_t from = n * s / slices, end = n * (s + 1) / slices; from < end && !failure;) {
+        const std::size_t take = std::min(part, end - from);
+        pieces.clear();
+        for (std::size_t k = from; k < from + take; ++k) pieces.add(out + std::size_t{place[k]} * record_size, record_size);
+        auto got = target.read_at(start + std::uint64_t{from} * record_size, pieces.all());
+        if (!got || *got < take * record_size) failure = true;
+        from += take;
+      }
+    };
+    if (c > 0) run_slices(slices, side_by_side, gather);
+    if (failure) return false;
     // Written in pieces of the read buffer's size, which lets the marks keep up.
+    const std::size_t window_records = std::max<std::size_t>(work.read_bytes / record_size, 1);
     for (std::size_t from = 0; from < n; from += window_records) {
       const std::size_t take = std::min(window_records, n - from);
-      if (failed(target.write(std::span<const std::byte>(out + from * record_size, take * record_size)))) return false;
+      if (failed(target.write_at(start + std::uint64_t{from} * record_size,
+                                 std::span<const std::byte>(out + from * record_size, take * record_size))))
+        return false;
       for (std::size_t k = 0; k < take; ++k) report.say(progress_mark(++count));
       report.flush();
     }

@@ -2,7 +2,8 @@
  *
  *   IOWALK_CALL   open, read, write, fsync, close, rename, link, unlink or fstat
  *                 (each name stands for its whole family: open is also openat,
- *                 fsync also fdatasync, rename also renameat and renameat2, ...)
+ *                 read also pread and preadv, write also pwrite, fsync also
+ *                 fdatasync, rename also renameat and renameat2, ...)
  *   IOWALK_K      which call fails, counted from 1 over the whole family
  *   IOWALK_ERRNO  EIO (the default) or ENOSPC
  *   IOWALK_REPORT a file that gets one line when the fault fires:
@@ -22,6 +23,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static int chosen = -1; /* -2: nothing chosen */
@@ -151,10 +153,50 @@ ssize_t read(int fd, void* buf, size_t n) {
   return next_read(fd, buf, n);
 }
 
+ssize_t pread(int fd, void* buf, size_t n, off_t at) {
+  if (fires(F_READ, "pread", AT_FDCWD, NULL, fd)) return errno = fail_errno, -1;
+  NEXT(pread);
+  return next_pread(fd, buf, n, at);
+}
+
+ssize_t pread64(int fd, void* buf, size_t n, off64_t at) {
+  if (fires(F_READ, "pread64", AT_FDCWD, NULL, fd)) return errno = fail_errno, -1;
+  NEXT(pread64);
+  return next_pread64(fd, buf, n, at);
+}
+
+ssize_t preadv(int fd, const struct iovec* vec, int count, off_t at) {
+  if (fires(F_READ, "preadv", AT_FDCWD, NULL, fd)) return errno = fail_errno, -1;
+  NEXT(preadv);
+  return next_preadv(fd, vec, count, at);
+}
+
+ssize_t preadv64(int fd, const struct iovec* vec, int count, off64_t at) {
+  if (fires(F_READ, "preadv64", AT_FDCWD, NULL, fd)) return errno = fail_errno, -1;
+  NEXT(preadv64);
+  return next_preadv64(fd, vec, count, at);
+}
+
 ssize_t write(int fd, const void* buf, size_t n) {
   if (fires(F_WRITE, "write", AT_FDCWD, NULL, fd)) return errno = fail_errno, -1;
   NEXT(write);
   ssize_t r = next_write(fd, buf, n);
+  if (r > 0) note_written(fd, 1);
+  return r;
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
+  if (fires(F_WRITE, "pwrite", AT_FDCWD, NULL, fd)) return errno = fail_errno, -1;
+  NEXT(pwrite);
+  ssize_t r = next_pwrite(fd, buf, n, at);
+  if (r > 0) note_written(fd, 1);
+  return r;
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t at) {
+  if (fires(F_WRITE, "pwrite64", AT_FDCWD, NULL, fd)) return errno = fail_errno, -1;
+  NEXT(pwrite64);
+  ssize_t r = next_pwrite64(fd, buf, n, at);
   if (r > 0) note_written(fd, 1);
   return r;
 }

@@ -467,7 +467,8 @@ TEST(Weedout, NotEnoughMemory) {
   std::string list;
   for (int i = 0; i < 5000; ++i) list += record(numbered(i), cut_off);
   const weedout::Buffers buffers{.read_records = 10, .write_records = 10};
-  const std::size_t work = 10 * 360 + 10 * 360 + 10 * 8;
+  // Read and write buffers, slots, and the pieces of one read (two per record read, and one).
+  const std::size_t work = 10 * 360 + 10 * 360 + 10 * 8 + 21 * sizeof(std::span<std::byte>);
   struct Case {
     std::size_t budget;
     std::string marks;

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -35,6 +37,54 @@ class RealFile final : public File {
   DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) override {
     return read_fully(into, position);
   }
+  DosResult<std::size_t> read_at(std::uint64_t position, std::span<const std::span<std::byte>> pieces) override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    // One preadv for up to IOV_MAX pieces; after a short read it goes on
+    // from the byte where that read stopped.
+    std::array<iovec, IOV_MAX> vec;
+    std::size_t got = 0, next = 0, skip = 0;  // `skip` bytes of pieces[next] are read
+    while (next < pieces.size()) {
+      std::size_t count = 0;
+      for (std::size_t i = next; i < pieces.size() && count < vec.size(); ++i, ++count) {
+        const std::size_t from = i == next ? skip : 0;
+        vec[count] = {pieces[i].data() + from, pieces[i].size() - from};
+      }
+      ssize_t n = ::preadv(fd_, vec.data(), static_cast<int>(count), static_cast<off_t>(position + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+      for (auto left = static_cast<std::size_t>(n); left > 0 && next < pieces.size();) {
+        const std::size_t rest = pieces[next].size() - skip;
+        if (left < rest) {
+          skip += left;
+          left = 0;
+        } else {
+          left -= rest;
+          skip = 0;
+          ++next;
+        }
+      }
+      while (next < pieces.size() && pieces[next].empty()) ++next;
+    }
+    return got;
+  }
+  DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    for (std::size_t done = 0; done < bytes.size();) {
+      ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(position + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno == EBADF ? DosError::FileNotOpen : DosError::DiskWrite;
+      }
+      if (n == 0) return DosError::DiskWrite;
+      done += static_cast<std::size_t>(n);
+    }
+    return DosError::None;
+  }
+  bool takes_parallel_calls() const override { return true; }
   DosError seek(std::uint64_t position) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? DosError::DiskRead : DosError::None;
