@@ -107,6 +107,7 @@ struct Chunks {
   std::size_t slices = 1;
   std::size_t held = 0;  // records per chunk buffer
   std::size_t part = 0;  // records per read of a slice
+  std::size_t parts = 1; // of a region that the second pass reads side by side
 
   // False when the memory cannot be had.
   bool plan(const UserList& list, std::uint64_t records, const Work& work);

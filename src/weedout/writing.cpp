@@ -121,7 +121,8 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
 // region that the second pass reads side by side: most of either pass is
 // copying records to scattered places, which keeps one core waiting on
 // memory; writes stay one after another.
-constexpr std::size_t max_slices = 4;
+constexpr std::size_t max_slices = 2;
+constexpr std::size_t max_parts = 4;
 
 bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work) {
   try {
@@ -130,6 +131,7 @@ bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work)
     chunks = (list.size() + per_chunk - 1) / per_chunk;
     slices = std::min(max_slices, window_records);
     part = window_records / slices;
+    parts = std::min(max_parts, window_records);
     // About 12 MB in all, and no more than 256 KB a chunk.
     held = std::clamp<std::size_t>((std::size_t{12} << 20) / (chunks * work.record_size), 1,
                                    (std::size_t{256} << 10) / work.record_size);
@@ -141,7 +143,7 @@ bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work)
     order.resize(list.size());
     buffers.resize(slices * chunks * held * work.record_size);
     buffered.assign(slices * chunks, 0);
-    pieces.resize(slices * part);
+    pieces.resize(window_records);
     // Each slice's share of a region follows those of the slices before it.
     placed.assign(slices * chunks, 0);
     for (std::size_t s = 0; s + 1 < slices; ++s) {
@@ -162,8 +164,8 @@ namespace {
 // the threads can be had, else one after another in that order.
 template <typename Job>
 void run_slices(std::size_t n, bool side_by_side, const Job& job) {
-  std::array<std::thread, max_slices> threads;
-  std::array<bool, max_slices> started{};
+  std::array<std::thread, std::max(max_slices, max_parts)> threads;
+  std::array<bool, std::max(max_slices, max_parts)> started{};
   if (side_by_side) {
     for (std::size_t s = 1; s < n; ++s) {
       try {
@@ -199,6 +201,7 @@ bool sort_out(Report& report, const UserList& list, File& source, File& target, 
   const std::size_t slices = plan.slices;
   const std::size_t held = plan.held;
   const std::size_t part = plan.part;
+  const std::size_t parts = plan.parts;
   const std::uint64_t records = plan.rank_of.size();
   const std::uint32_t* rank_of = plan.rank_of.data();
   std::uint32_t* order = plan.order.data();
@@ -265,9 +268,10 @@ bool sort_out(Report& report, const UserList& list, File& source, File& target, 
     const std::uint64_t start = std::uint64_t{c} * per_chunk * record_size;
     const std::uint32_t* place = order + c * per_chunk;
     auto gather = [&](std::size_t s) {
-      Pieces pieces(&plan.pieces[s * part]);
-      for (std::size_t from = n * s / slices, end = n * (s + 1) / slices; from < end && !failure;) {
-        const std::size_t take = std::min(part, end - from);
+      const std::size_t most = plan.pieces.size() / parts;
+      Pieces pieces(&plan.pieces[s * most]);
+      for (std::size_t from = n * s / parts, end = n * (s + 1) / parts; from < end && !failure;) {
+        const std::size_t take = std::min(most, end - from);
         pieces.clear();
         for (std::size_t k = from; k < from + take; ++k) pieces.add(out + std::size_t{place[k]} * record_size, record_size);
         auto got = target.read_at(start + std::uint64_t{from} * record_size, pieces.all());
@@ -275,7 +279,7 @@ bool sort_out(Report& report, const UserList& list, File& source, File& target, 
         from += take;
       }
     };
-    if (c > 0) run_slices(slices, side_by_side, gather);
+    if (c > 0) run_slices(parts, side_by_side, gather);
     if (failure) return false;
     // Written in pieces of the read buffer's size, which lets the marks keep up.
     const std::size_t window_records = std::max<std::size_t>(work.read_bytes / record_size, 1);
