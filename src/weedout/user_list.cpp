@@ -80,15 +80,17 @@ constexpr auto by_key_and_no = [](const UserRec& a, const UserRec& b) {
   return ka != kb ? ka < kb : a.no < b.no;
 };
 
-// Buckets of this many nodes or fewer are insertion-sorted.
+// Buckets of this many nodes or fewer are insertion-sorted: dealing them out
+// would cost more in the 256 buckets' bookkeeping than it saves.
 constexpr std::size_t small_bucket = 32;
 
-// Sorts the nodes, whose keys agree before byte `byte`, by key and NO: in
-// place by the key's bytes from the first, a bucket per byte value, as long
-// as a bucket is not small. At a million call signs this takes about half the
-// time of one std::sort, and needs no second array. Bytes that every key of a
-// bucket shares are skipped, so equal keys cost one pass before std::sort
-// orders them by NO; at most eight passes over any node, so O(n log n) in all.
+// Sorts the nodes, whose keys agree before byte `byte`, by key and NO. The
+// nodes are dealt out in place into a bucket per value of that byte, and each
+// bucket that is not small goes on from the next byte. At a million call signs
+// this takes 0.6x the time of one std::sort, and needs no second array. A byte
+// that every key of a bucket shares costs no pass of its own, so equal keys
+// take one pass before std::sort orders them by NO. A node passes through at
+// most eight buckets, so the whole stays O(n log n) whatever the keys.
 void sort_from(UserRec* first, UserRec* last, unsigned byte) {
   for (;;) {
     const auto n = static_cast<std::size_t>(last - first);
@@ -124,9 +126,9 @@ void sort_from(UserRec* first, UserRec* last, unsigned byte) {
       at += end[b];
       end[b] = at;
     }
-    // Each node taken out of place goes to its bucket, and the one it
-    // displaces is placed in turn. The digit comes from the packed key: taken
-    // by index from the node's bytes it kept the node in memory, at twice the cost.
+    // Each node out of place goes to its bucket, and the one it displaces is
+    // placed in turn. The byte is taken from the packed key: indexing the
+    // node's bytes kept the node in memory and stalled every swap.
     for (unsigned b = 0; b < 256; ++b) {
       while (next[b] < end[b]) {
         UserRec v = first[next[b]];
