@@ -188,6 +188,50 @@ TEST(UserList, EqualKeysAndTheHead) {
   }
 }
 
+// Lists in byte order are sorted a key byte at a time: buckets far past the
+// insertion-sorted size, bytes that a whole bucket shares, keys that differ
+// only in the SSID byte, and runs of equal keys that std::sort orders by NO.
+TEST(UserList, ByteOrderListsWithLargeBuckets) {
+  struct Case {
+    const char* name;
+    std::function<UserItem(std::mt19937&, std::uint32_t)> key;
+  };
+  const Case cases[] = {
+      {"one key throughout", [](std::mt19937&, std::uint32_t) { return UserItem{'P', 'A', '3', 'A', 'B', 'C', 'D'}; }},
+      {"one call, the SSID byte cycling through 40 values",
+       [](std::mt19937&, std::uint32_t i) { return UserItem{'P', 'A', '3', 'A', 'B', 'C', 'D', static_cast<std::uint8_t>(i % 40 * 6)}; }},
+      {"a shared prefix, then a few bytes", [](std::mt19937& rng, std::uint32_t) {
+         UserItem k{'O', 'N', '4', 'X'};
+         for (std::size_t i = 4; i < 8; ++i) k[i] = static_cast<std::uint8_t>("\0\x01\x7F\x80\xFF"[rng() % 5]);
+         return k;
+       }},
+      {"numbers ascending, each twice", [](std::mt19937&, std::uint32_t i) {
+         UserItem k{};
+         std::snprintf(reinterpret_cast<char*>(k.data()), 8, "K%05u", i / 2 % 100000);
+         return k;
+       }},
+      {"numbers descending", [](std::mt19937&, std::uint32_t i) {
+         UserItem k{};
+         std::snprintf(reinterpret_cast<char*>(k.data()), 8, "K%05u", (90000 - i) % 100000);
+         return k;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(7);
+    std::vector<plain::Key> keys;
+    fake::FakeMemory memory;
+    UserList list(memory);
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+      keys.push_back(c.key(rng, i));
+      ASSERT_TRUE(list.add(keys.back(), i + 1));
+    }
+    ASSERT_TRUE(list.finish());
+    EXPECT_FALSE(list.walked());
+    EXPECT_EQ(list_order(list), plain::insertion_order(keys));
+  }
+}
+
 TEST(UserList, RefusesANodeWhenMemoryRunsOut) {
   fake::FakeMemory memory;
   memory.budget = 4096 * sizeof(weedout::UserRec);  // the first block only
