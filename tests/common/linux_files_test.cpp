@@ -13,6 +13,9 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "common/linux/paths.h"
 #include "common/linux/platform.h"
@@ -130,6 +133,49 @@ TEST_F(LinuxFiles, CaseLookupOfNamesWithoutLettersOrWithManyOfThem) {
   EXPECT_EQ(resolve("d/f7.msh", Purpose::Existing).error(), DosError::FileNotFound);
   EXPECT_EQ(resolve("d/" + std::string(30, 'Q'), Purpose::Existing).value(), "d/" + many);
   EXPECT_EQ(resolve("d/" + std::string(300, 'Q'), Purpose::Existing).error(), DosError::FileNotFound);
+}
+
+// Reads into many pieces go on across the system's limit on pieces per call
+// and stop at the end of the file; positioned writes land where they are told.
+TEST_F(LinuxFiles, ScatteredReadsAndPositionedWrites) {
+  std::string bytes(5000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26 + i / 26 % 3);
+  dir_.write("inf.sys", bytes);
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> sizes;
+    std::uint64_t position;
+  };
+  const Case cases[] = {
+      {"one piece", {10}, 0},
+      {"an empty piece between", {3, 0, 4, 1}, 7},
+      {"more pieces than one call takes", std::vector<std::size_t>(2500, 2), 1},
+      {"past the end", {4000, 2000, 7}, 100},
+      {"at the end", {5}, 5000},
+  };
+  auto file = files().open("INF.SYS", OpenMode::ReadWrite);
+  ASSERT_TRUE(file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> into;
+    for (std::size_t n : c.sizes) into.emplace_back(n, '#');
+    std::vector<std::span<std::byte>> pieces;
+    for (auto& piece : into) pieces.push_back(std::as_writable_bytes(std::span<char>(piece)));
+    auto got = (*file)->read_at(c.position, pieces);
+    ASSERT_TRUE(got);
+    std::string all;
+    for (const auto& piece : into) all += piece;
+    const std::string want = bytes.substr(std::min<std::size_t>(c.position, bytes.size()), all.size());
+    EXPECT_EQ(*got, want.size());
+    EXPECT_EQ(all.substr(0, want.size()), want);
+    EXPECT_EQ(all.find_first_not_of('#', want.size()), std::string::npos) << "a piece past the end was written";
+  }
+  ASSERT_EQ((*file)->write_at(4998, std::as_bytes(std::span<const char>("XYZ", 3))), DosError::None);
+  ASSERT_EQ((*file)->write_at(10, std::as_bytes(std::span<const char>("PQ", 2))), DosError::None);
+  ASSERT_EQ((*file)->close(), DosError::None);
+  std::string want = bytes.substr(0, 4998) + "XYZ";
+  want.replace(10, 2, "PQ");
+  EXPECT_EQ(content("inf.sys"), want);
 }
 
 TEST_F(LinuxFiles, ErrorNumbers) {

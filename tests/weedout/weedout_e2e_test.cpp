@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -299,6 +301,34 @@ TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("....:....    70000\r\n Done.\r\n"), std::string::npos);
   EXPECT_NE(r.out.find("\r\n70000 user records written.\r\n"), std::string::npos);
+  EXPECT_TRUE(bbs.file("inf.sys") == want);
+}
+
+// A long list in random order with outdated and dead records among the
+// active ones: every active record in key order, each with its own bytes.
+TEST(WeedoutE2e, ALongShuffledListWithGapsComesOutWhole) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  const int n = 90000;
+  std::vector<int> calls(n);
+  for (int i = 0; i < n; ++i) calls[i] = i;
+  std::shuffle(calls.begin(), calls.end(), std::mt19937(7));
+  std::string list;
+  std::map<std::string, std::string> kept;
+  for (int i = 0; i < n; ++i) {
+    char call[8];
+    std::snprintf(call, sizeof call, "N%06d", calls[i]);
+    const bool dead = i % 13 == 0, outdated = i % 5 == 0;
+    std::string r = record(dead ? "" : call, outdated ? cut_off - 1 : cut_off, static_cast<char>(i * 7));
+    if (!dead && !outdated) kept[call] = r;
+    list += r;
+  }
+  std::string want;
+  for (const auto& [call, r] : kept) want += r;
+  Bbs bbs;
+  bbs.list(list);
+  auto r = e2e::run(exe, bbs.how({"13"}));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("\r\n" + std::to_string(kept.size()) + " user records written.\r\n"), std::string::npos);
   EXPECT_TRUE(bbs.file("inf.sys") == want);
 }
 
