@@ -14,20 +14,30 @@ results=$work/results.txt
 : > "$results"
 
 for n in $sizes; do
-  runs=$(( n >= 65535 ? 7 : 15 ))
-  json=$work/h.json
+  runs=$(( n >= 65535 ? 3 : 5 ))
   for kind in $kinds; do
     python3 "$here/weedout_list.py" "$kind" "$n" list
     prepare="sh -c 'rm -f INF.OLD INF.BAK INF.\$\$\$; ln -f list INF.SYS'"
     # Each kind against its own baseline in the same invocation (read the list
-    # once, write it once, make it durable): the machine's I/O speed drifts.
-    hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
-      --prepare "$prepare" "$BIN/weedout 13" \
-      --prepare "rm -f COPY" "sh -c 'cp list COPY && sync COPY'" >/dev/null
+    # once, write it once, make it durable), in three rounds that take turns:
+    # the machine's I/O speed drifts within a minute.
+    for round in 1 2 3; do
+      hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/h$round.json" \
+        --prepare "$prepare" "$BIN/weedout 13" \
+        --prepare "rm -f COPY" "sh -c 'cp list COPY && sync COPY'" >/dev/null
+    done
     rm -f COPY
     eval "$prepare"
     peak=$(/usr/bin/time -f %M "$BIN/weedout" 13 2>&1 >/dev/null | tail -1)
-    read -r median base < <(python3 -c "import json; r = json.load(open('$json'))['results']; print(r[0]['median'], r[1]['median'])")
+    read -r median base < <(python3 - "$work"/h[123].json <<'PY'
+import json, statistics, sys
+times = [[], []]
+for path in sys.argv[1:]:
+    for i, r in enumerate(json.load(open(path))["results"]):
+        times[i] += r["times"]
+print(statistics.median(times[0]), statistics.median(times[1]))
+PY
+)
     echo "$n $kind $median $base $peak" >> "$results"
   done
   rm -f list INF.SYS INF.OLD INF.BAK 'INF.$$$'
