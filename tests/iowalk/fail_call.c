@@ -6,6 +6,7 @@
  *                 fdatasync, rename also renameat and renameat2, ...)
  *   IOWALK_K      which call fails, counted from 1 over the whole family
  *   IOWALK_ERRNO  EIO (the default) or ENOSPC
+ *   IOWALK_ONLY   where set, only calls on paths holding this text count
  *   IOWALK_REPORT a file that gets one line when the fault fires:
  *                 "<function> <file> <file|dir|other> <written|unwritten>",
  *                 written when this process wrote through the descriptor
@@ -51,19 +52,25 @@ static void setup(void) {
   if (e != NULL && strcmp(e, "ENOSPC") == 0) fail_errno = ENOSPC;
 }
 
+/* The path a call names, or its descriptor's, by raw system calls. */
+static void target_of(const char* path, int fd, char* target, size_t size) {
+  snprintf(target, size, "-");
+  if (path != NULL) {
+    snprintf(target, size, "%s", path);
+  } else if (fd >= 0) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    long n = syscall(SYS_readlinkat, AT_FDCWD, link, target, size - 1);
+    target[n > 0 ? n : 0] = '\0';
+  }
+}
+
 /* The report is written with raw system calls, so that it neither counts nor recurses. */
 static void report(const char* function, int dirfd, const char* path, int fd) {
   const char* to = getenv("IOWALK_REPORT");
   if (to == NULL) return;
-  char target[4096] = "-";
-  if (path != NULL) {
-    snprintf(target, sizeof target, "%s", path);
-  } else if (fd >= 0) {
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    long n = syscall(SYS_readlinkat, AT_FDCWD, link, target, sizeof target - 1);
-    target[n > 0 ? n : 0] = '\0';
-  }
+  char target[4096];
+  target_of(path, fd, target, sizeof target);
   struct stat st;
   long got = path != NULL ? syscall(SYS_newfstatat, dirfd, path, &st, 0) : syscall(SYS_fstat, fd, &st);
   const char* kind = got != 0 ? "other" : S_ISDIR(st.st_mode) ? "dir" : S_ISREG(st.st_mode) ? "file" : "other";
@@ -80,7 +87,14 @@ static void report(const char* function, int dirfd, const char* path, int fd) {
 static int fires(int family, const char* function, int dirfd, const char* path, int fd) {
   if (chosen == -1) setup();
   if (family != chosen) return 0;
-  if (++seen != fail_at) return 0;
+  const char* only = getenv("IOWALK_ONLY");
+  if (only != NULL) {
+    char target[4096];
+    target_of(path, fd, target, sizeof target);
+    if (strstr(target, only) == NULL) return 0;
+  }
+  /* Threads of one run may call side by side. */
+  if (__atomic_add_fetch(&seen, 1, __ATOMIC_RELAXED) != fail_at) return 0;
   report(function, dirfd, path, fd);
   return 1;
 }

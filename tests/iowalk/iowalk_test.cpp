@@ -286,6 +286,47 @@ TEST_P(IoWalk, Weedout) {
   run_walk(w);
 }
 
+// A list long enough to be written in two chunks, through the threads that
+// read it side by side: every outcome as above, for each call on the list files.
+TEST_P(IoWalk, WeedoutLongList) {
+  using weedout_expected::record;
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  std::string list;
+  // 24,000 of them active.
+  for (int i = 0; i < 27000; ++i) {
+    char call[8];
+    std::snprintf(call, sizeof call, "K%05d", (i * 7919) % 27000);
+    list += record(call, i % 9 == 0 ? now - 30u * 7 * 86400 : now - 86400, static_cast<char>(i));
+  }
+  const std::string sys = "FBB/SYSTEM/INF.SYS", old = "FBB/SYSTEM/INF.OLD", bak = "FBB/SYSTEM/INF.BAK";
+  Walk w;
+  w.program = "weedout";
+  w.lay_out = [=](const e2e::TempDir& c) {
+    c.write("FBB/INIT.SRV", "# FBB's setup\r\n5.15\r\nN0BBS\r\n1\r\nC:\\FBB\\\r\nC:\\FBB\\SYSTEM\\\r\n");
+    write_private(c, sys, list);
+    write_private(c, old, "the list before");
+    write_private(c, bak, "the list before that");
+  };
+  w.how = [](const e2e::TempDir& c) {
+    e2e::Run r{{"13"}, c / "FBB"};
+    r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
+    // The calls on the list files only: the console's are walked above.
+    r.env["IOWALK_ONLY"] = "/INF.";
+    return r;
+  };
+  w.codes = {0, 1, 2, 3, 4, 5, 8, 100, 101};
+  w.reports = {100, 101};
+  w.claims_success = [](const e2e::Outcome& r) { return r.code == 0 && r.out.ends_with("Finished.\r\n"); };
+  w.changes = {sys, old, bak};
+  w.keeps_whole = [=](const Tree& before, const Tree& result, const Tree& after) {
+    EXPECT_TRUE(one_of(after, sys, {bytes_of(before, sys), bytes_of(result, sys)})) << "INF.SYS neither old nor new";
+    EXPECT_TRUE(bytes_of(after, sys) == list || bytes_of(after, old) == list) << "the old list is lost";
+    EXPECT_TRUE(one_of(after, old, {"<missing>", bytes_of(before, old), list}));
+    EXPECT_TRUE(one_of(after, bak, {"<missing>", bytes_of(before, bak), bytes_of(before, old)}));
+  };
+  run_walk(w);
+}
+
 TEST_P(IoWalk, Dedezo) {
   const std::string ent = "fbb/system/lang/nederlan.ent";
   Walk w;
