@@ -103,6 +103,7 @@ struct Chunks {
   std::vector<std::uint32_t> buffered;      // per slice and chunk
   std::vector<std::uint64_t> placed;        // per slice and chunk: the place in the region of its next record
   std::vector<std::span<std::byte>> pieces; // per slice: `part` pieces, for one read
+  std::vector<std::byte> spare;             // a second chunk's room, where it could be had
   std::size_t chunks = 0;
   std::size_t slices = 1;
   std::size_t held = 0;  // records per chunk buffer

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -144,6 +145,11 @@ bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work)
     buffers.resize(slices * chunks * held * work.record_size);
     buffered.assign(slices * chunks, 0);
     pieces.resize(window_records);
+    try {
+      spare.resize(per_chunk * work.record_size);
+    } catch (const std::bad_alloc&) {
+      // The second pass then reads each chunk only once the one before is written.
+    }
     // Each slice's share of a region follows those of the slices before it.
     placed.assign(slices * chunks, 0);
     for (std::size_t s = 0; s + 1 < slices; ++s) {
@@ -160,26 +166,49 @@ bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work)
 
 namespace {
 
-// Runs job(0) to job(n - 1): side by side where `side_by_side` allows and
-// the threads can be had, else one after another in that order.
+// job(0) to job(n - 1), each on a thread of its own where `side_by_side`
+// allows and the thread can be had, started at once; the others run at
+// wait(), on the waiting thread, one after another in that order. With
+// `first_here` job(0) always runs at wait(), so that the waiting thread
+// takes a share.
 template <typename Job>
-void run_slices(std::size_t n, bool side_by_side, const Job& job) {
-  std::array<std::thread, std::max(max_slices, max_parts)> threads;
-  std::array<bool, std::max(max_slices, max_parts)> started{};
-  if (side_by_side) {
-    for (std::size_t s = 1; s < n; ++s) {
+class Slices {
+ public:
+  Slices(std::size_t n, bool side_by_side, bool first_here, const Job& job) : n_(n), job_(job) {
+    for (std::size_t s = first_here ? 1 : 0; side_by_side && s < n; ++s) {
       try {
-        threads[s] = std::thread(job, s);
-        started[s] = true;
+        threads_[s] = std::thread(job, s);
+        started_[s] = true;
       } catch (const std::exception&) {
-        // Done below on this thread.
+        // Left for wait().
       }
     }
   }
-  for (std::size_t s = 0; s < n; ++s)
-    if (!started[s]) job(s);
-  for (std::size_t s = 1; s < n; ++s)
-    if (started[s]) threads[s].join();
+  ~Slices() { wait(); }
+  Slices(const Slices&) = delete;
+  Slices& operator=(const Slices&) = delete;
+
+  void wait() {
+    if (waited_) return;
+    waited_ = true;
+    for (std::size_t s = 0; s < n_; ++s)
+      if (!started_[s]) job_(s);
+    for (std::size_t s = 0; s < n_; ++s)
+      if (started_[s]) threads_[s].join();
+  }
+
+ private:
+  static constexpr std::size_t most = std::max(max_slices, max_parts);
+  std::size_t n_;
+  const Job& job_;
+  std::array<std::thread, most> threads_;
+  std::array<bool, most> started_{};
+  bool waited_ = false;
+};
+
+template <typename Job>
+void run_slices(std::size_t n, bool side_by_side, const Job& job) {
+  Slices<Job>(n, side_by_side, true, job).wait();
 }
 
 }  // namespace
@@ -262,25 +291,36 @@ bool sort_out(Report& report, const UserList& list, File& source, File& target, 
   run_slices(slices, side_by_side, distribute);
   if (failure) return false;
 
-  // The second pass, chunk by chunk in key order.
-  for (std::size_t c = 0; c < chunks; ++c) {
+  // The second pass, chunk by chunk in key order. Where a second buffer could
+  // be had, the next chunk is read back into it while this one is written.
+  std::byte* next = plan.spare.empty() ? out : plan.spare.data();
+  auto gather_into = [&](std::size_t c, std::byte* into) {
     const std::size_t n = std::min<std::size_t>(per_chunk, list.size() - c * per_chunk);
     const std::uint64_t start = std::uint64_t{c} * per_chunk * record_size;
     const std::uint32_t* place = order + c * per_chunk;
-    auto gather = [&](std::size_t s) {
+    return [&plan, &target, &failure, parts, n, start, place, into, record_size](std::size_t s) {
       const std::size_t most = plan.pieces.size() / parts;
       Pieces pieces(&plan.pieces[s * most]);
       for (std::size_t from = n * s / parts, end = n * (s + 1) / parts; from < end && !failure;) {
         const std::size_t take = std::min(most, end - from);
         pieces.clear();
-        for (std::size_t k = from; k < from + take; ++k) pieces.add(out + std::size_t{place[k]} * record_size, record_size);
+        for (std::size_t k = from; k < from + take; ++k) pieces.add(into + std::size_t{place[k]} * record_size, record_size);
         auto got = target.read_at(start + std::uint64_t{from} * record_size, pieces.all());
         if (!got || *got < take * record_size) failure = true;
         from += take;
       }
     };
-    if (c > 0) run_slices(parts, side_by_side, gather);
+  };
+  using Gather = decltype(gather_into(0, out));
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::size_t n = std::min<std::size_t>(per_chunk, list.size() - c * per_chunk);
+    const std::uint64_t start = std::uint64_t{c} * per_chunk * record_size;
+    if (c > 0 && next == out) run_slices(parts, side_by_side, gather_into(c, out));
     if (failure) return false;
+    // The next chunk's reads start now and are waited for after this one's writes.
+    std::optional<Gather> gather;
+    std::optional<Slices<Gather>> reading;
+    if (next != out && c + 1 < chunks) reading.emplace(parts, side_by_side, false, gather.emplace(gather_into(c + 1, next)));
     // Written in pieces of the read buffer's size, which lets the marks keep up.
     const std::size_t window_records = std::max<std::size_t>(work.read_bytes / record_size, 1);
     for (std::size_t from = 0; from < n; from += window_records) {
@@ -294,8 +334,12 @@ bool sort_out(Report& report, const UserList& list, File& source, File& target, 
     // The disk can write this chunk while the next one is sorted; the
     // regions not yet sorted would only be written again.
     target.start_write_back(start, std::uint64_t{n} * record_size);
+    if (reading) {
+      reading->wait();
+      std::swap(out, next);
+    }
   }
-  return true;
+  return !failure;
 }
 
 }  // namespace weedout
