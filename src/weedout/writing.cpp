@@ -145,8 +145,10 @@ bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work)
     buffers.resize(slices * chunks * held * work.record_size);
     buffered.assign(slices * chunks, 0);
     pieces.resize(window_records);
+    // A second chunk's room pays where there are many chunks; a shorter list
+    // (65,535 users are three) keeps to its smaller memory.
     try {
-      spare.resize(per_chunk * work.record_size);
+      if (chunks >= 8) spare.resize(per_chunk * work.record_size);
     } catch (const std::bad_alloc&) {
       // The second pass then reads each chunk only once the one before is written.
     }

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -305,25 +304,35 @@ TEST(WeedoutE2e, ListsPastSixtyFiveThousandRecords) {
 }
 
 // A long list in random order with outdated and dead records among the
-// active ones: every active record in key order, each with its own bytes.
+// active ones, in more than eight chunks: every active record in key order,
+// each with its own bytes.
 TEST(WeedoutE2e, ALongShuffledListWithGapsComesOutWhole) {
   if (!have_faketime()) GTEST_SKIP() << "faketime missing";
-  const int n = 90000;
+  const int n = 240000;
   std::vector<int> calls(n);
   for (int i = 0; i < n; ++i) calls[i] = i;
   std::shuffle(calls.begin(), calls.end(), std::mt19937(7));
-  std::string list;
-  std::map<std::string, std::string> kept;
-  for (int i = 0; i < n; ++i) {
+  auto call_of = [&](int i) {
     char call[8];
     std::snprintf(call, sizeof call, "N%06d", calls[i]);
-    const bool dead = i % 13 == 0, outdated = i % 5 == 0;
-    std::string r = record(dead ? "" : call, outdated ? cut_off - 1 : cut_off, static_cast<char>(i * 7));
-    if (!dead && !outdated) kept[call] = r;
-    list += r;
+    return std::string(call);
+  };
+  auto dead = [](int i) { return i % 13 == 0; };
+  auto outdated = [](int i) { return i % 5 == 0; };
+  auto record_of = [&](int i) {
+    return record(dead(i) ? "" : call_of(i), outdated(i) ? cut_off - 1 : cut_off, static_cast<char>(i * 7));
+  };
+  std::string list;
+  list.reserve(std::size_t{360} * n);
+  std::vector<int> kept;
+  for (int i = 0; i < n; ++i) {
+    list += record_of(i);
+    if (!dead(i) && !outdated(i)) kept.push_back(i);
   }
+  std::sort(kept.begin(), kept.end(), [&](int a, int b) { return calls[a] < calls[b]; });
   std::string want;
-  for (const auto& [call, r] : kept) want += r;
+  want.reserve(std::size_t{360} * kept.size());
+  for (int i : kept) want += record_of(i);
   Bbs bbs;
   bbs.list(list);
   auto r = e2e::run(exe, bbs.how({"13"}));
