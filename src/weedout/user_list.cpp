@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/words.h"
+#include "weedout/byte_sort.h"
 #include "weedout/packed_key.h"
 
 namespace weedout {
@@ -80,76 +81,14 @@ constexpr auto by_key_and_no = [](const UserRec& a, const UserRec& b) {
   return ka != kb ? ka < kb : a.no < b.no;
 };
 
-// Buckets of this many nodes or fewer are insertion-sorted: dealing them out
-// would cost more in the 256 buckets' bookkeeping than it saves.
-constexpr std::size_t small_bucket = 32;
-
-// Sorts the nodes, whose keys agree before byte `byte`, by key and NO. The
-// nodes are dealt out in place into a bucket per value of that byte, and each
-// bucket that is not small goes on from the next byte. At a million call signs
-// this takes 0.6x the time of one std::sort, and needs no second array. A byte
-// that every key of a bucket shares costs no pass of its own, so equal keys
-// take one pass before std::sort orders them by NO. A node passes through at
-// most eight buckets, so the whole stays O(n log n) whatever the keys.
-void sort_from(UserRec* first, UserRec* last, unsigned byte) {
-  for (;;) {
-    const auto n = static_cast<std::size_t>(last - first);
-    if (n <= small_bucket) {
-      for (UserRec* i = first + 1; i < last; ++i) {
-        const UserRec v = *i;
-        UserRec* j = i;
-        for (; j > first && by_key_and_no(v, j[-1]); --j) *j = j[-1];
-        *j = v;
-      }
-      return;
-    }
-    if (byte == 8) {
-      std::sort(first, last, by_key_and_no);
-      return;
-    }
-    std::array<std::uint32_t, 256> end{};  // the counts, then where each bucket ends
-    std::uint64_t any = 0, all = ~std::uint64_t{0};
-    for (const UserRec* p = first; p < last; ++p) {
-      const std::uint64_t k = packed(p->user);
-      ++end[byte_of(k, byte)];
-      any |= k;
-      all &= k;
-    }
-    if (const std::uint64_t varies = (any ^ all) << (8 * byte); byte_of(varies, 0) == 0) {
-      byte = varies == 0 ? 8 : byte + static_cast<unsigned>(std::countl_zero(varies)) / 8;
-      continue;
-    }
-    std::array<std::uint32_t, 256> next;  // where the next node of each bucket goes
-    std::uint32_t at = 0;
-    for (unsigned b = 0; b < 256; ++b) {
-      next[b] = at;
-      at += end[b];
-      end[b] = at;
-    }
-    // Each node out of place goes to its bucket, and the one it displaces is
-    // placed in turn. The byte is taken from the packed key: indexing the
-    // node's bytes kept the node in memory and stalled every swap.
-    for (unsigned b = 0; b < 256; ++b) {
-      while (next[b] < end[b]) {
-        UserRec v = first[next[b]];
-        for (unsigned d; (d = byte_of(packed(v.user), byte)) != b;) std::swap(v, first[next[d]++]);
-        first[next[b]++] = v;
-      }
-    }
-    std::uint32_t from = 0;
-    for (unsigned b = 0; b < 256; ++b) {
-      if (end[b] - from > 1) sort_from(first + from, first + end[b], byte + 1);
-      from = end[b];
-    }
-    return;
-  }
-}
-
 // Sorts `nodes` by key and NO, then links each run of equal keys as the
 // insertion does: a node that went in behind the head (NEXT 1) follows the
 // run's first node, any other goes to the front of its run. Gives the head.
 std::uint32_t link_runs(UserRec* nodes, std::uint32_t n) {
-  sort_from(nodes, nodes + n, 0);
+  // The byte is taken from the packed key: indexing the node's bytes kept
+  // the node in memory and stalled every swap.
+  sort_by_bytes(nodes, nodes + n, 0, [](const UserRec& r) { return packed(r.user); }, by_key_and_no,
+                [](UserRec* first, UserRec* last) { std::sort(first, last, by_key_and_no); });
   std::uint32_t top = UserList::none;
   std::uint32_t tail = UserList::none;  // last node of the runs linked so far
   std::uint32_t run = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/words.h"
+#include "weedout/byte_sort.h"
 #include "weedout/ordered_list.h"
 #include "weedout/packed_key.h"
 #include "weedout/user_list.h"
@@ -42,7 +43,9 @@ namespace weedout {
 // range of labels around it that is sparse enough is spaced out again
 // (Bender et al., "Two simplified algorithms for maintaining order in a list").
 //
-// Bound: the sort takes O(n log n) and the blocks one linear sweep of it.
+// Bound: the sort (in place by byte: a key passes through at most eight
+// buckets of its folded bytes and four of its node's) takes O(n log n), and
+// the blocks one linear sweep of it.
 // Each insertion then costs at most eight block look-ups (a bit count over
 // the block starts by the node's rank), eight counts over at most 256 classes,
 // 16 ranges of at most 13 comparisons, eight class updates of at most 64
@@ -115,7 +118,16 @@ class Index {
       };
       std::vector<Key> keys(n);
       for (std::uint32_t i = 0; i < n; ++i) keys[i] = {folded(packed(nodes[i].user)), i};
-      std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; });
+      // In place by the bytes of the folded key, and equal keys by the bytes
+      // of their node: keys equal with case ignored can be most of the list
+      // (one call in both cases, its SSIDs cycling).
+      const auto by_node = [](const Key& a, const Key& b) { return a.node < b.node; };
+      const auto ties = [&](Key* first, Key* last) {
+        sort_by_bytes(first, last, 4, [](const Key& k) -> std::uint64_t { return k.node; }, by_node,
+                      [&](Key* f, Key* l) { std::sort(f, l, by_node); });
+      };
+      sort_by_bytes(keys.data(), keys.data() + n, 0, [](const Key& k) { return k.fold; },
+                    [](const Key& a, const Key& b) { return a.fold != b.fold ? a.fold < b.fold : a.node < b.node; }, ties);
       for (std::uint32_t k = 0; k < n; ++k) {
         rank_[keys[k].node] = k;
         raw[k] = packed(nodes[keys[k].node].user);
