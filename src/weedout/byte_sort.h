@@ -30,6 +30,7 @@ template <typename T, typename Key, typename Less, typename Ties>
 void sort_by_bytes(T* first, T* last, unsigned byte, Key key, Less less, Ties ties) {
   for (;;) {
     const auto n = static_cast<std::size_t>(last - first);
+    if (n < 2) return;  // an empty range may have no array behind it
     if (n <= small_bucket) {
       for (T* i = first + 1; i < last; ++i) {
         const T v = *i;
