@@ -250,12 +250,9 @@ void labels_kept(const std::string& got, const std::string& all, const std::stri
   }
 }
 
-TEST_P(IoWalk, Weedout) {
-  using weedout_expected::record;
-  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
-  const std::string list = record("PA3ABC", now - 86400, 'a') + record("", now, 'd') +
-                           record("G0OLD", now - 30u * 7 * 86400, 'o') + record("ON4XYZ", now - 2 * 86400, 'b') +
-                           record("DL1AA", now - 3 * 86400, 'c');
+// WEEDOUT's run over `list`, with the lists before it in INF.OLD and INF.BAK;
+// `only`, where given, limits the walk to the calls on paths holding it.
+Walk weedout_walk(const std::string& list, const std::string& only = "") {
   const std::string sys = "FBB/SYSTEM/INF.SYS", old = "FBB/SYSTEM/INF.OLD", bak = "FBB/SYSTEM/INF.BAK";
   Walk w;
   w.program = "weedout";
@@ -265,9 +262,10 @@ TEST_P(IoWalk, Weedout) {
     write_private(c, old, "the list before");
     write_private(c, bak, "the list before that");
   };
-  w.how = [](const e2e::TempDir& c) {
+  w.how = [only](const e2e::TempDir& c) {
     e2e::Run r{{"13"}, c / "FBB"};
     r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
+    if (!only.empty()) r.env["IOWALK_ONLY"] = only;
     return r;
   };
   w.codes = {0, 1, 2, 3, 4, 5, 8, 100, 101};
@@ -283,11 +281,20 @@ TEST_P(IoWalk, Weedout) {
     EXPECT_TRUE(one_of(after, old, {"<missing>", bytes_of(before, old), list}));
     EXPECT_TRUE(one_of(after, bak, {"<missing>", bytes_of(before, bak), bytes_of(before, old)}));
   };
-  run_walk(w);
+  return w;
+}
+
+TEST_P(IoWalk, Weedout) {
+  using weedout_expected::record;
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  run_walk(weedout_walk(record("PA3ABC", now - 86400, 'a') + record("", now, 'd') +
+                        record("G0OLD", now - 30u * 7 * 86400, 'o') + record("ON4XYZ", now - 2 * 86400, 'b') +
+                        record("DL1AA", now - 3 * 86400, 'c')));
 }
 
 // A list long enough to be written in two chunks, through the threads that
-// read it side by side: every outcome as above, for each call on the list files.
+// read it side by side: every outcome as above, for each call on the list
+// files (the console's are walked above).
 TEST_P(IoWalk, WeedoutLongList) {
   using weedout_expected::record;
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
@@ -298,33 +305,7 @@ TEST_P(IoWalk, WeedoutLongList) {
     std::snprintf(call, sizeof call, "K%05d", (i * 7919) % 27000);
     list += record(call, i % 9 == 0 ? now - 30u * 7 * 86400 : now - 86400, static_cast<char>(i));
   }
-  const std::string sys = "FBB/SYSTEM/INF.SYS", old = "FBB/SYSTEM/INF.OLD", bak = "FBB/SYSTEM/INF.BAK";
-  Walk w;
-  w.program = "weedout";
-  w.lay_out = [=](const e2e::TempDir& c) {
-    c.write("FBB/INIT.SRV", "# FBB's setup\r\n5.15\r\nN0BBS\r\n1\r\nC:\\FBB\\\r\nC:\\FBB\\SYSTEM\\\r\n");
-    write_private(c, sys, list);
-    write_private(c, old, "the list before");
-    write_private(c, bak, "the list before that");
-  };
-  w.how = [](const e2e::TempDir& c) {
-    e2e::Run r{{"13"}, c / "FBB"};
-    r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
-    // The calls on the list files only: the console's are walked above.
-    r.env["IOWALK_ONLY"] = "/INF.";
-    return r;
-  };
-  w.codes = {0, 1, 2, 3, 4, 5, 8, 100, 101};
-  w.reports = {100, 101};
-  w.claims_success = [](const e2e::Outcome& r) { return r.code == 0 && r.out.ends_with("Finished.\r\n"); };
-  w.changes = {sys, old, bak};
-  w.keeps_whole = [=](const Tree& before, const Tree& result, const Tree& after) {
-    EXPECT_TRUE(one_of(after, sys, {bytes_of(before, sys), bytes_of(result, sys)})) << "INF.SYS neither old nor new";
-    EXPECT_TRUE(bytes_of(after, sys) == list || bytes_of(after, old) == list) << "the old list is lost";
-    EXPECT_TRUE(one_of(after, old, {"<missing>", bytes_of(before, old), list}));
-    EXPECT_TRUE(one_of(after, bak, {"<missing>", bytes_of(before, bak), bytes_of(before, old)}));
-  };
-  run_walk(w);
+  run_walk(weedout_walk(list, "/INF."));
 }
 
 TEST_P(IoWalk, Dedezo) {
