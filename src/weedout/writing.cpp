@@ -121,7 +121,8 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
 // Slices of INF.SYS that the first pass reads side by side, and parts of a
 // region that the second pass reads side by side: most of either pass is
 // copying records to scattered places, which keeps one core waiting on
-// memory; writes stay one after another.
+// memory. Writes to one file wait on one another, so more slices, each with
+// smaller writes, made the first pass slower.
 constexpr std::size_t max_slices = 2;
 constexpr std::size_t max_parts = 4;
 
@@ -222,8 +223,10 @@ void run_slices(std::size_t n, bool side_by_side, const Job& job) {
 // chunk it belongs to, noting in `order` which place of the chunk is its own;
 // the first chunk's records go straight to their places in memory. Then each
 // region is read back with every record going straight to its place, and
-// written over itself, and only then are its marks written. After a failure
-// INF.$$$ holds what was written of both passes. True when none occurred.
+// written over itself, and only then are its marks written; with a second
+// buffer the next region is read back while this one is written. After a
+// failure INF.$$$ holds what was written of both passes. True when none
+// occurred.
 bool sort_out(Report& report, const UserList& list, File& source, File& target, const Work& work, Chunks& plan,
               std::uint64_t& count) {
   const std::size_t record_size = work.record_size;
