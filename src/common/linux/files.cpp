@@ -73,16 +73,7 @@ class RealFile final : public File {
   }
   DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) override {
     if (fd_ < 0) return DosError::FileNotOpen;
-    for (std::size_t done = 0; done < bytes.size();) {
-      ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(position + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno == EBADF ? DosError::FileNotOpen : DosError::DiskWrite;
-      }
-      if (n == 0) return DosError::DiskWrite;
-      done += static_cast<std::size_t>(n);
-    }
-    return DosError::None;
+    return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size(), position);
   }
   bool takes_parallel_calls() const override { return true; }
   DosError seek(std::uint64_t position) override {
