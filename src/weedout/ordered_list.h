@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace weedout {
 // Only the replay includes this; in an unnamed namespace the compiler
@@ -17,9 +17,18 @@ class OrderedList {
  public:
   static constexpr std::uint32_t none = 0xFFFFFFFF;
 
-  explicit OrderedList(std::uint32_t n) : at_(n + std::size_t{1}), tail_(n) {}
+  // The room for n nodes, untouched until clear() takes it.
+  explicit OrderedList(std::uint32_t n) : at_(std::make_unique_for_overwrite<Links[]>(n + std::size_t{1})), size_(n + std::size_t{1}), tail_(n) {
+    at_[n] = Links{0, none, none};
+  }
 
-  std::uint32_t front() const { return static_cast<std::uint32_t>(at_.size() - 1); }
+  // Share s of `shares` of the room made ready for use; the shares may be
+  // cleared side by side, so that the pages are had on several cores.
+  void clear(std::size_t s, std::size_t shares) {
+    for (std::size_t x = (size_ - 1) * s / shares; x < (size_ - 1) * (s + 1) / shares; ++x) at_[x] = Links{0, none, none};
+  }
+
+  std::uint32_t front() const { return static_cast<std::uint32_t>(size_ - 1); }
   std::uint32_t tail() const { return tail_; }
   std::uint32_t next(std::uint32_t x) const { return at_[x].next; }
   std::uint32_t prev(std::uint32_t x) const { return at_[x].prev; }
@@ -35,7 +44,7 @@ class OrderedList {
     // At the back, a step of an even share of the labels leaves room for all
     // that may follow there, and the nodes appended there never crowd a
     // range of labels by themselves, so that spreads near the back stay short.
-    at_[y].label = at_[a].label + (b == none ? std::min(gap / 2, top_label / at_.size()) : gap / 2);
+    at_[y].label = at_[a].label + (b == none ? std::min(gap / 2, top_label / size_) : gap / 2);
     at_[y].next = b;
     at_[y].prev = a;
     at_[a].next = y;
@@ -76,11 +85,12 @@ class OrderedList {
   // A node's label and links side by side: the label that a comparison has
   // just fetched brings the links that inserting in front of it needs.
   struct Links {
-    std::uint64_t label = 0;
-    std::uint32_t next = none;
-    std::uint32_t prev = none;
+    std::uint64_t label;
+    std::uint32_t next;
+    std::uint32_t prev;
   };
-  std::vector<Links> at_;
+  std::unique_ptr<Links[]> at_;
+  std::size_t size_;
   std::uint32_t tail_;
 };
 

@@ -61,8 +61,11 @@ class UserList {
   void set_few_limit(std::size_t limit) { few_limit_ = std::min<std::size_t>(limit, few_at_most); }
   // Whether mixed cases that still leave an order are sorted; for tests.
   void set_sort_when_in_order(bool sort) { in_order_ = sort; }
+  // From how many nodes on the index replay takes more than one thread; for tests.
+  void set_side_by_side_from(std::size_t nodes) { side_by_side_from_ = nodes; }
 
   static constexpr std::size_t few_by_default = 64;
+  static constexpr std::size_t side_by_side_by_default = 16384;
 
  private:
   bool grow(std::size_t capacity);
@@ -86,6 +89,7 @@ class UserList {
   std::size_t capacity_ = 0;
   std::uint32_t top_ = none;
   std::size_t few_limit_ = few_by_default;
+  std::size_t side_by_side_from_ = side_by_side_by_default;
   bool in_order_ = true;
   bool mixed_ = false;
   bool linked_ = false;

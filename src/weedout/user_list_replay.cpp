@@ -1,9 +1,13 @@
 // WEEDOUT: the list of the active users once cases mix: the insertions replayed through an index.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "weedout/byte_sort.h"
 #include "weedout/ordered_list.h"
 #include "weedout/packed_key.h"
+#include "weedout/slices.h"
 #include "weedout/user_list.h"
 
 namespace weedout {
@@ -63,6 +68,8 @@ constexpr std::uint32_t no_node = UserList::none;
 static_assert(OrderedList::none == no_node);
 // Classes per bucket.
 constexpr std::uint32_t bucket_size = 4;
+// Ranges of the nodes that the index's linear steps take side by side.
+constexpr std::size_t key_slices = 4;
 
 // std::popcount without a popcnt instruction to count on is a library call;
 // this is a few instructions in line.
@@ -100,18 +107,29 @@ class Index {
   // together in memory. Equal keys rank in reading order, which is mostly
   // their order in the list too, so that spacing out labels walks memory
   // that is close together.
-  Index(const UserRec* nodes, std::uint32_t n) : rank_(n), parts_(n, 0) {
+  // With `side_by_side`, the steps that split run on threads of their own
+  // where they can be had.
+  Index(const UserRec* nodes, std::uint32_t n, bool side_by_side) : rank_(n), parts_(n, 0) {
     std::vector<std::uint64_t> raw(n);  // per rank
     // A list read in its order already (as a sorted list is) needs no sort,
-    // nor the room for one.
-    bool in_order = true;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      raw[i] = packed(nodes[i].user);
-      if (i > 0 && folded(raw[i]) < folded(raw[i - 1])) in_order = false;
-    }
-    if (in_order) {
-      for (std::uint32_t k = 0; k < n; ++k) rank_[k] = k;
-    } else {
+    // nor the room for one. Until it turns out not to be, the ranks are the
+    // nodes.
+    std::array<bool, key_slices> out_of_order{};
+    run_slices(key_slices, side_by_side, [&](std::size_t s) {
+      const std::uint32_t end = static_cast<std::uint32_t>(std::uint64_t{n} * (s + 1) / key_slices);
+      std::uint32_t i = static_cast<std::uint32_t>(std::uint64_t{n} * s / key_slices);
+      std::uint64_t last = i > 0 ? folded(packed(nodes[i - 1].user)) : 0;
+      bool out = false;
+      for (; i < end; ++i) {
+        raw[i] = packed(nodes[i].user);
+        rank_[i] = i;
+        const std::uint64_t fold = folded(raw[i]);
+        out |= fold < last;
+        last = fold;
+      }
+      out_of_order[s] = out;
+    });
+    if (std::find(out_of_order.begin(), out_of_order.end(), true) != out_of_order.end()) {
       struct Key {
         std::uint64_t fold;
         std::uint32_t node;
@@ -133,58 +151,22 @@ class Index {
         raw[k] = packed(nodes[keys[k].node].user);
       }
     }
-    // One sweep finds the blocks of every position: two neighbours in the
-    // order share the blocks of the positions up to their first difference
-    // with case ignored, and the blocks of the positions past it end between
-    // them. A block at position p < 7 holds classes when such a difference
-    // falls at p inside it; at position 8 when it holds two keys or more.
-    for (Position& at : positions_) at.starts.assign(n / 64 + 1, {});
-    std::array<std::uint32_t, 8> open{};  // per position: where its block began
-    std::array<bool, 8> parts{};
-    std::array<std::array<std::uint64_t, 4>, 8> seen{};  // per position: the raw bytes met in its block
-    auto close = [&](unsigned p, std::uint32_t e) {
-      const std::uint32_t s = open[p];
-      open[p] = e;
-      const std::array<std::uint64_t, 4> bytes = seen[p];
-      seen[p] = {};
-      if (!parts[p]) return;
-      parts[p] = false;
-      Position& at = positions_[p];
-      for (std::uint32_t k = s; k < e; ++k) parts_[k] |= static_cast<std::uint8_t>(1u << p);
-      at.starts[s / 64].bits |= std::uint64_t{1} << (s % 64);
-      at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
-      for (unsigned w = 0; w < 4; ++w)
-        for (std::uint64_t bits = bytes[w]; bits != 0; bits &= bits - 1)
-          at.raw.push_back(static_cast<std::uint8_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
-    };
-    std::uint64_t last = 0;
-    for (std::uint32_t k = 0; k < n; ++k) {
-      const std::uint64_t fold = folded(raw[k]);
-      if (k > 0) {
-        const unsigned d = first_difference(last, fold);
-        for (unsigned p = d + 1; p < 8; ++p) close(p, k);
-        parts[std::min(d, 7u)] = true;
-      }
-      for (unsigned p = 0; p < 8; ++p) {
-        const std::uint8_t r = byte_of(raw[k], p);
-        seen[p][r >> 6] |= std::uint64_t{1} << (r & 63);
-      }
-      last = fold;
-    }
-    for (unsigned p = 0; p < 8; ++p) close(p, n);
-    for (Position& at : positions_) {
-      at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
-      std::uint32_t before = 0;
-      for (auto& word : at.starts) {
-        word.before = before;
-        before += static_cast<std::uint32_t>(std::popcount(word.bits));
-      }
-      at.first.assign(at.raw.size(), no_node);
-      at.bucket.assign((at.raw.size() + bucket_size - 1) / bucket_size, no_node);
-      at.tail.assign(at.bucket.size(), no_node);
-    }
+    // The blocks of each position from a sweep of its own, side by side;
+    // then, per rank, the positions where its block holds classes.
+    std::array<std::vector<std::uint64_t>, 8> holds;  // per position: a bit per rank
+    run_slices(8, side_by_side, [&](std::size_t p) { find_blocks(static_cast<unsigned>(p), raw, holds[p]); });
     std::vector<std::uint64_t>().swap(raw);  // gone before the list takes its room
+    const std::size_t words = n / 64 + 1;
+    run_slices(key_slices, side_by_side, [&](std::size_t s) {
+      for (std::size_t w = words * s / key_slices; w < words * (s + 1) / key_slices; ++w) {
+        for (unsigned p = 0; p < 8; ++p) {
+          for (std::uint64_t bits = holds[p][w]; bits != 0; bits &= bits - 1)
+            parts_[w * 64 + static_cast<unsigned>(std::countr_zero(bits))] |= static_cast<std::uint8_t>(1u << p);
+        }
+      }
+    });
     list_ = OrderedList(n);
+    run_slices(key_slices, side_by_side, [&](std::size_t s) { list_.clear(s, key_slices); });
   }
 
   std::uint32_t rank(std::uint32_t node) const { return rank_[node]; }
@@ -203,10 +185,12 @@ class Index {
     std::array<std::uint32_t, 8> resume;
   };
 
-  // Where nodes `xs` with keys `raws` are in the blocks; the list plays no
-  // part, so a batch is looked up at once. At a million users each step is a
-  // cache miss, so the batch goes through it in stages, each prefetching what
-  // the next one reads, and the misses overlap instead of queueing.
+  // Where nodes `xs` with keys `raws` are in the blocks. Neither the list nor
+  // the classes' firsts play a part, so batches are looked up ahead, on a
+  // thread of their own where one can be had (see LookAhead). At a million
+  // users each step is a cache miss, so the batch goes through it in stages,
+  // each prefetching what the next one reads, and the misses overlap instead
+  // of queueing.
   void locate(const std::uint32_t* xs, const std::uint64_t* raws, Spots* spots, std::uint32_t count) const {
     for (std::uint32_t k = 0; k < count; ++k) {
       const std::uint32_t x = xs[k];
@@ -260,12 +244,23 @@ class Index {
         spots[k].own[p] = own;
         spots[k].cut[p] = cut;
         spots[k].resume[p] = from;
-        __builtin_prefetch(&at.first[own]);
-        __builtin_prefetch(&at.tail[from / bucket_size]);
       }
     }
-    // What insert() compares: the labels of the classes' firsts above the
-    // node's own, the nearest ones one by one and the rest by bucket.
+  }
+
+  // Makes ready what inserting the located nodes reads of the classes and
+  // the list: their firsts, then the labels of those above each node's own,
+  // the nearest ones one by one and the rest by bucket. These change with
+  // every insertion, so this runs on the inserting thread, batch by batch.
+  void prepare(const Spots* spots, std::uint32_t count) const {
+    for (std::uint32_t k = 0; k < count; ++k) {
+      for (unsigned p = 0; p < 8; ++p) {
+        if (spots[k].own[p] == no_node) continue;
+        const Position& at = positions_[p];
+        __builtin_prefetch(&at.first[spots[k].own[p]]);
+        __builtin_prefetch(&at.tail[spots[k].resume[p] / bucket_size]);
+      }
+    }
     for (std::uint32_t k = 0; k < count; ++k) {
       for (unsigned p = 0; p < 8; ++p) {
         const std::uint32_t own = spots[k].own[p];
@@ -381,6 +376,73 @@ class Index {
     return from < end ? nearer(best, at.tail[from / bucket_size]) : best;
   }
 
+  // One sweep of the keys in their order finds the blocks of position p:
+  // two neighbours share the blocks of the positions up to their first
+  // difference with case ignored, and the blocks of the positions past it
+  // end between them. A block at p < 7 holds classes when such a difference
+  // falls at p inside it; at position 8 when it holds two keys or more.
+  // Sets the bit in `holds` of each rank in a block that holds classes.
+  void find_blocks(unsigned p, const std::vector<std::uint64_t>& raw, std::vector<std::uint64_t>& holds) {
+    const auto n = static_cast<std::uint32_t>(raw.size());
+    Position& at = positions_[p];
+    at.starts.assign(n / 64 + 1, {});
+    holds.assign(n / 64 + 1, 0);
+    std::uint32_t open = 0;  // where the block began
+    bool parts = false;
+    std::array<std::uint64_t, 4> seen{};  // the raw bytes met in the block
+    auto close = [&](std::uint32_t e) {
+      const std::uint32_t s = open;
+      open = e;
+      const std::array<std::uint64_t, 4> bytes = seen;
+      seen = {};
+      if (!parts) return;
+      parts = false;
+      set_bits(holds, s, e);
+      at.starts[s / 64].bits |= std::uint64_t{1} << (s % 64);
+      at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
+      for (unsigned w = 0; w < 4; ++w)
+        for (std::uint64_t bits = bytes[w]; bits != 0; bits &= bits - 1)
+          at.raw.push_back(static_cast<std::uint8_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
+    };
+    std::uint64_t last = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const std::uint64_t fold = folded(raw[k]);
+      if (k > 0) {
+        const unsigned d = first_difference(last, fold);
+        if (d < p) close(k);
+        if (std::min(d, 7u) == p) parts = true;
+      }
+      const std::uint8_t r = byte_of(raw[k], p);
+      seen[r >> 6] |= std::uint64_t{1} << (r & 63);
+      last = fold;
+    }
+    close(n);
+    at.base.push_back(static_cast<std::uint32_t>(at.raw.size()));
+    std::uint32_t before = 0;
+    for (auto& word : at.starts) {
+      word.before = before;
+      before += static_cast<std::uint32_t>(std::popcount(word.bits));
+    }
+    at.first.assign(at.raw.size(), no_node);
+    at.bucket.assign((at.raw.size() + bucket_size - 1) / bucket_size, no_node);
+    at.tail.assign(at.bucket.size(), no_node);
+  }
+
+  // Bits [from, to) of `bits`.
+  static void set_bits(std::vector<std::uint64_t>& bits, std::uint32_t from, std::uint32_t to) {
+    if (from >= to) return;
+    const std::uint32_t first = from / 64, last = (to - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t{0} << (from % 64);
+    const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (to - 1) % 64);
+    if (first == last) {
+      bits[first] |= head & tail;
+      return;
+    }
+    bits[first] |= head;
+    for (std::uint32_t w = first + 1; w < last; ++w) bits[w] = ~std::uint64_t{0};
+    bits[last] |= tail;
+  }
+
   std::vector<std::uint32_t> node_;   // per rank, once the list is built
   std::vector<std::uint32_t> rank_;   // per node
   std::vector<std::uint8_t> parts_;   // per rank: the positions where its block holds classes
@@ -391,23 +453,125 @@ class Index {
   Spots head_spots_{};
 };
 
+// The nodes in reading order, batch by batch, each looked up in the index.
+// Where `side_by_side` allows and threads can be had, they look up to
+// `ring - 1` batches ahead of the one in use, so that the inserting thread
+// only prepares and inserts; else each batch is looked up when it is asked
+// for. The batches come out the same either way.
+class LookAhead {
+ public:
+  static constexpr std::uint32_t batch_size = 64;
+
+  struct Batch {
+    std::uint32_t count = 0;
+    std::array<std::uint32_t, batch_size> xs;   // the nodes by rank
+    std::array<std::uint64_t, batch_size> raws;  // and their keys
+    std::array<Index::Spots, batch_size> spots;
+    // The number of the batch it holds, plus one, once it is ready.
+    std::atomic<std::uint32_t> ready{0};
+  };
+
+  LookAhead(const Index& index, const UserRec* nodes, std::uint32_t n, bool side_by_side)
+      : index_(index), nodes_(nodes), n_(n), batches_(new Batch[side_by_side ? ring : 1]) {
+    if (!side_by_side || n <= batch_size) return;
+    for (std::uint32_t t = 0; t < lookers; ++t) {
+      try {
+        threads_[t] = std::thread([this, t] { look_up(t); });
+      } catch (const std::exception&) {
+        // Each batch the threads would have taken is looked up when asked for.
+        break;
+      }
+    }
+  }
+  ~LookAhead() {
+    stop_ = true;
+    for (std::thread& thread : threads_)
+      if (thread.joinable()) thread.join();
+  }
+  LookAhead(const LookAhead&) = delete;
+  LookAhead& operator=(const LookAhead&) = delete;
+
+  // The next batch, valid until the next call.
+  const Batch& next() {
+    const std::uint32_t b = next_++;
+    const bool ahead = threads_[0].joinable();
+    if (ahead) done_.store(b, std::memory_order_release);  // every batch before this one
+    Batch& batch = batches_[ahead ? b % ring : 0];
+    if (!threads_[b % lookers].joinable()) {
+      fill(batch, b);
+      return batch;
+    }
+    (void)wait_for([&] { return batch.ready.load(std::memory_order_acquire) == b + 1; });
+    return batch;
+  }
+
+ private:
+  static constexpr std::uint32_t ring = 16;
+  // Threads that look up: one alone, slowed down by the inserting thread's
+  // misses, at times fell behind it.
+  static constexpr std::uint32_t lookers = 2;
+
+  // Batches t, t + lookers, t + 2 * lookers and so on.
+  void look_up(std::uint32_t t) {
+    for (std::uint32_t b = t; std::uint64_t{b} * batch_size < n_; b += lookers) {
+      // The slot is free once the batch a ring before this one is done with.
+      if (!wait_for([&] { return b < done_.load(std::memory_order_acquire) + ring; })) return;
+      Batch& batch = batches_[b % ring];
+      fill(batch, b);
+      batch.ready.store(b + 1, std::memory_order_release);
+    }
+  }
+
+  void fill(Batch& batch, std::uint32_t b) const {
+    const std::uint32_t from = b * batch_size;
+    batch.count = std::min(batch_size, n_ - from);
+    for (std::uint32_t k = 0; k < batch.count; ++k) {
+      batch.xs[k] = index_.rank(from + k);
+      batch.raws[k] = packed(nodes_[from + k].user);
+    }
+    index_.locate(batch.xs.data(), batch.raws.data(), batch.spots.data(), batch.count);
+  }
+
+  // False where the look-ups were stopped first. The waits are short: each
+  // side takes a few microseconds a batch.
+  template <typename Ready>
+  bool wait_for(const Ready& ready) const {
+    for (unsigned spins = 0; !ready(); ++spins) {
+      if (stop_.load(std::memory_order_relaxed)) return false;
+      if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    return true;
+  }
+
+  const Index& index_;
+  const UserRec* nodes_;
+  std::uint32_t n_;
+  std::unique_ptr<Batch[]> batches_;
+  std::uint32_t next_ = 0;                // the batch next() gives next
+  std::atomic<std::uint32_t> done_{0};    // the batches the inserting thread is done with
+  std::atomic<bool> stop_{false};
+  std::array<std::thread, lookers> threads_;
+};
+
 }  // namespace
 
 void UserList::replay() {
   const auto n = static_cast<std::uint32_t>(size_);
-  Index index(nodes_, n);
-  constexpr std::uint32_t batch_size = 64;
-  std::array<Index::Spots, batch_size> spots;
-  std::array<std::uint32_t, batch_size> xs;
-  std::array<std::uint64_t, batch_size> raws;
-  for (std::uint32_t from = 0; from < n; from += batch_size) {
-    const auto batch = static_cast<std::uint32_t>(std::min<std::size_t>(batch_size, n - from));
-    for (std::uint32_t k = 0; k < batch; ++k) {
-      xs[k] = index.rank(from + k);
-      raws[k] = packed(nodes_[from + k].user);
+  const bool side_by_side = n >= side_by_side_from_ && std::thread::hardware_concurrency() > 1;
+  Index index(nodes_, n, side_by_side);
+  {
+    LookAhead ahead(index, nodes_, n, side_by_side);
+    for (std::uint32_t from = 0; from < n; from += LookAhead::batch_size) {
+      const LookAhead::Batch& batch = ahead.next();
+      index.prepare(batch.spots.data(), batch.count);
+      for (std::uint32_t k = 0; k < batch.count; ++k) index.insert(batch.xs[k], batch.raws[k], batch.spots[k]);
     }
-    index.locate(xs.data(), raws.data(), spots.data(), batch);
-    for (std::uint32_t k = 0; k < batch; ++k) index.insert(xs[k], raws[k], spots[k]);
   }
   top_ = none;
   if (index.head() != none) {

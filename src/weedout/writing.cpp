@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <exception>
 #include <new>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "weedout/slices.h"
 #include "weedout/stages.h"
 
 namespace weedout {
@@ -167,66 +167,6 @@ bool Chunks::plan(const UserList& list, std::uint64_t records, const Work& work)
   }
 }
 
-namespace {
-
-// job(0) to job(n - 1), each on a thread of its own where `side_by_side`
-// allows and the thread can be had, started at once; the others run at
-// wait(), on the waiting thread, one after another in that order. With
-// `first_here` job(0) always runs at wait(), so that the waiting thread
-// takes a share.
-template <typename Job>
-class Slices {
- public:
-  Slices(std::size_t n, bool side_by_side, bool first_here, const Job& job) : n_(n), job_(job) {
-    for (std::size_t s = first_here ? 1 : 0; side_by_side && s < n; ++s) {
-      try {
-        threads_[s] = std::thread(job, s);
-        started_[s] = true;
-      } catch (const std::exception&) {
-        // Left for wait().
-      }
-    }
-  }
-  ~Slices() { wait(); }
-  Slices(const Slices&) = delete;
-  Slices& operator=(const Slices&) = delete;
-
-  void wait() {
-    if (waited_) return;
-    waited_ = true;
-    for (std::size_t s = 0; s < n_; ++s)
-      if (!started_[s]) job_(s);
-    for (std::size_t s = 0; s < n_; ++s)
-      if (started_[s]) threads_[s].join();
-  }
-
- private:
-  static constexpr std::size_t most = std::max(max_slices, max_parts);
-  std::size_t n_;
-  const Job& job_;
-  std::array<std::thread, most> threads_;
-  std::array<bool, most> started_{};
-  bool waited_ = false;
-};
-
-template <typename Job>
-void run_slices(std::size_t n, bool side_by_side, const Job& job) {
-  Slices<Job>(n, side_by_side, true, job).wait();
-}
-
-}  // namespace
-
-// Writes a list of more than one chunk in key order in two passes, so that
-// INF.SYS is read once more, in file order, whatever the list's size and
-// order, where gathering each chunk from it would read it once per chunk or
-// record by record. First every record goes to the region of INF.$$$ of the
-// chunk it belongs to, noting in `order` which place of the chunk is its own;
-// the first chunk's records go straight to their places in memory. Then each
-// region is read back with every record going straight to its place, and
-// written over itself, and only then are its marks written; with a second
-// buffer the next region is read back while this one is written. After a
-// failure INF.$$$ holds what was written of both passes. True when none
-// occurred.
 bool sort_out(Report& report, const UserList& list, File& source, File& target, const Work& work, Chunks& plan,
               std::uint64_t& count) {
   const std::size_t record_size = work.record_size;
