@@ -248,19 +248,23 @@ class Index {
     }
   }
 
-  // Makes ready what inserting the located nodes reads of the classes and
-  // the list: their firsts, then the labels of those above each node's own,
-  // the nearest ones one by one and the rest by bucket. These change with
-  // every insertion, so this runs on the inserting thread, batch by batch.
-  void prepare(const Spots* spots, std::uint32_t count) const {
+  // Makes ready what inserting the located nodes reads: first the classes'
+  // firsts and buckets, then (once those are in) the labels of the firsts
+  // above each node's own, the nearest ones one by one and the rest by
+  // bucket. These change with every insertion, so this runs on the inserting
+  // thread; what changes after a prefetch only costs a miss.
+  void prefetch_classes(const Spots* spots, std::uint32_t count) const {
     for (std::uint32_t k = 0; k < count; ++k) {
       for (unsigned p = 0; p < 8; ++p) {
         if (spots[k].own[p] == no_node) continue;
         const Position& at = positions_[p];
         __builtin_prefetch(&at.first[spots[k].own[p]]);
+        __builtin_prefetch(&at.bucket[spots[k].own[p] / bucket_size]);
         __builtin_prefetch(&at.tail[spots[k].resume[p] / bucket_size]);
       }
     }
+  }
+  void prefetch_labels(const Spots* spots, std::uint32_t count) const {
     for (std::uint32_t k = 0; k < count; ++k) {
       for (unsigned p = 0; p < 8; ++p) {
         const std::uint32_t own = spots[k].own[p];
@@ -505,6 +509,18 @@ class LookAhead {
     return batch;
   }
 
+  // The batch `later` batches after the one next() gave last, where looked
+  // up already; it stays until next() has passed it. Without the threads,
+  // none.
+  const Batch* peek(std::uint32_t later) const {
+    const std::uint32_t b = next_ - 1 + later;
+    if (!threads_[0].joinable() || later >= ring || !threads_[b % lookers].joinable() ||
+        std::uint64_t{b} * batch_size >= n_)
+      return nullptr;
+    const Batch& batch = batches_[b % ring];
+    return batch.ready.load(std::memory_order_acquire) == b + 1 ? &batch : nullptr;
+  }
+
  private:
   static constexpr std::uint32_t ring = 16;
   // Threads that look up: one alone, slowed down by the inserting thread's
@@ -567,9 +583,19 @@ void UserList::replay() {
   Index index(nodes_, n, side_by_side);
   {
     LookAhead ahead(index, nodes_, n, side_by_side);
-    for (std::uint32_t from = 0; from < n; from += LookAhead::batch_size) {
+    // The prefetches for a batch go out while the two before it are
+    // inserted, where the look-ups are that far ahead: the classes two
+    // batches ahead, the labels one batch ahead.
+    std::uint32_t classes_from = 0, labels_from = 0;  // the first batches not prefetched for
+    for (std::uint32_t b = 0; std::uint64_t{b} * LookAhead::batch_size < n; ++b) {
       const LookAhead::Batch& batch = ahead.next();
-      index.prepare(batch.spots.data(), batch.count);
+      auto prefetch = [&](const LookAhead::Batch& of, std::uint32_t at, bool labels) {
+        if (classes_from <= at) index.prefetch_classes(of.spots.data(), of.count), classes_from = at + 1;
+        if (labels && labels_from <= at) index.prefetch_labels(of.spots.data(), of.count), labels_from = at + 1;
+      };
+      prefetch(batch, b, true);
+      if (const LookAhead::Batch* soon = ahead.peek(1)) prefetch(*soon, b + 1, true);
+      if (const LookAhead::Batch* later = ahead.peek(2)) prefetch(*later, b + 2, false);
       for (std::uint32_t k = 0; k < batch.count; ++k) index.insert(batch.xs[k], batch.raws[k], batch.spots[k]);
     }
   }
