@@ -222,7 +222,7 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
 }
 
 std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file, const Work& work,
-                              DateField valid_from, UserList& list, Chunks& chunks, Counts& counts) {
+                              DateField valid_from, UserList& list, Chunks& chunks, Counts& counts, Prefill& prefill) {
   RecordReader reader(source, work.read_span(), file.layout.record_size);
   ReadAhead ahead(source, file, work.read_bytes, valid_from);
   // One record's kind and key, as the reading gives them; false when its node cannot be had.
@@ -239,6 +239,7 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
           report.say(mark);
           report.flush();
         }
+        if (counts.count % 4096 == 0) prefill.at_least(counts.count);
         break;
     }
     return true;
@@ -272,6 +273,7 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
       return Exit::NoMemory;
     }
   }
+  prefill.at_least(counts.count);
   if (!list.finish() || (list.size() > work.write_records && !chunks.plan(list, counts.records, work))) {
     report.line(texts::failed);
     report.line(texts::error9);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/platform.h"
@@ -122,13 +124,46 @@ struct ListFile {
   bool stated;  // the layout as WEEDOUT_LAYOUT states it
 };
 
+// A new file's pages cost the kernel more to write than pages it already
+// has. Zeros written into INF.$$$ on a thread of its own while the list is
+// read and ordered take that cost off the writing pass, which writes over
+// them. They never go past the active users counted so far, so the file is
+// never longer than the new list; the writing pass starts only once they
+// have stopped.
+class Prefill {
+ public:
+  Prefill() = default;
+  ~Prefill() { stop(); }
+  Prefill(const Prefill&) = delete;
+  Prefill& operator=(const Prefill&) = delete;
+
+  // Starts the zeros where a thread can be had; `target` outlives stop().
+  void start(common::File& target, std::size_t record_size);
+  // The new list holds at least `records` records.
+  void at_least(std::uint64_t records) {
+    if (!thread_.joinable()) return;
+    limit_.store(records, std::memory_order_release);
+    limit_.notify_one();
+  }
+  // Ends the zeros where they have got to, and waits for the thread.
+  void stop();
+
+ private:
+  void run(common::File& target, std::size_t record_size);
+
+  std::atomic<std::uint64_t> limit_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // reading.cpp
 std::optional<Exit> choose_layout(common::Platform& os, Report& report, common::File& source, std::uint64_t length,
                                   const std::string& list_path, Layout& layout, bool& stated);
 // The reading pass: the kinds and counts of the records, the active users in
 // `list` in key order, and `chunks` planned for a list of more than one chunk.
+// The active users counted go to `prefill` as they grow.
 std::optional<Exit> read_pass(Report& report, common::File& source, const ListFile& file, const Work& work,
-                              DateField valid_from, UserList& list, Chunks& chunks, Counts& counts);
+                              DateField valid_from, UserList& list, Chunks& chunks, Counts& counts, Prefill& prefill);
 
 // writing.cpp: the writing pass for a list of one chunk, and for a longer one.
 bool gather_out(Report& report, const UserList& list, common::File& source, common::File& target, const Work& work,

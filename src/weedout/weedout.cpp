@@ -89,26 +89,47 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     return to_int(Exit::NoMemory);
   }
 
+  // A leftover INF.$$$ is overwritten: removed, then made anew with no more
+  // rights than INF.SYS, as it holds the same users and passwords. A list
+  // that the writing pass takes in chunks on real files gets it before the
+  // reading pass, for the zeros written ahead; where that fails, or the run
+  // ends before the writing pass, it goes as if it had never been made.
+  common::DosResult<common::FileHandle> target = common::DosError::FileNotOpen;  // TARGET
+  Prefill prefill;
+  const bool early = (*source)->takes_parallel_calls() && file.length / record_size > work.write_records;
+  if (early) {
+    target = os.files.create_temporary(new_path, list_path);
+    if (target && (*target)->takes_parallel_calls()) prefill.start(**target, record_size);
+  }
+  auto give_up_early = [&](Exit exit) {
+    prefill.stop();
+    if (target) {
+      (void)(*target)->close();
+      (void)os.files.erase(new_path);
+    }
+    return to_int(exit);
+  };
+
   // The reading pass: kinds, counts and the list of the active users.
   UserList list(os.memory);
   if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
   Counts counts;
   Chunks chunks;
-  if (auto exit = read_pass(report, **source, file, work, valid_from, list, chunks, counts)) return to_int(*exit);
+  if (auto exit = read_pass(report, **source, file, work, valid_from, list, chunks, counts, prefill))
+    return give_up_early(*exit);
   report.line(texts::done);
   show_statistics(report, counts);
 
   // The writing pass.
   report.say(texts::creating);
-  // A leftover INF.$$$ is overwritten: removed, then made anew with no more
-  // rights than INF.SYS, as it holds the same users and passwords.
-  auto target = os.files.create_temporary(new_path, list_path);  // TARGET
+  if (!target) target = os.files.create_temporary(new_path, list_path);
   if (!target) {
     report.line(texts::failed);
     report.say(texts::error4);
     report.line(new_path);
     return to_int(Exit::CantCreate);
   }
+  prefill.stop();
   report.line(texts::ok);
   report.line(texts::writing);
   report.say(texts::pass_indent);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
 #include <new>
 #include <optional>
 #include <thread>
@@ -116,6 +117,48 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
     target.start_write_back();
   }
   return true;
+}
+
+void Prefill::start(File& target, std::size_t record_size) {
+  try {
+    thread_ = std::thread([this, &target, record_size] { run(target, record_size); });
+  } catch (const std::exception&) {
+    // The writing pass takes the new pages itself.
+  }
+}
+
+void Prefill::stop() {
+  if (!thread_.joinable()) return;
+  stop_ = true;
+  // A change of the limit wakes the thread, which then sees the stop first.
+  limit_.store(~std::uint64_t{0});
+  limit_.notify_one();
+  thread_.join();
+}
+
+void Prefill::run(File& target, std::size_t record_size) {
+  constexpr std::size_t zero_bytes = std::size_t{256} << 10;
+  const std::uint64_t per_write = std::max<std::size_t>(zero_bytes / record_size, 1);
+  std::vector<std::byte> zeros;
+  try {
+    zeros.resize(per_write * record_size);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  std::uint64_t at = 0;  // records written
+  for (;;) {
+    std::uint64_t limit = limit_.load(std::memory_order_acquire);
+    while (at >= limit && !stop_) {
+      limit_.wait(limit);
+      limit = limit_.load(std::memory_order_acquire);
+    }
+    if (stop_) return;
+    const std::uint64_t take = std::min(per_write, limit - at);
+    // A failed write only leaves the rest to the writing pass, which meets
+    // the fault itself if it lasts.
+    if (failed(target.write_at(at * record_size, std::span<const std::byte>(zeros.data(), take * record_size)))) return;
+    at += take;
+  }
 }
 
 // Slices of INF.SYS that the first pass reads side by side, and parts of a

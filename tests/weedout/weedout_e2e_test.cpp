@@ -341,6 +341,53 @@ TEST(WeedoutE2e, ALongShuffledListWithGapsComesOutWhole) {
   EXPECT_TRUE(bbs.file("inf.sys") == want);
 }
 
+// Lists of more than one chunk get INF.$$$ before they are read, and zeros
+// are written into it while they are read: it never outgrows the new list,
+// and a run that ends in the reading pass leaves none.
+TEST(WeedoutE2e, TheNewListMadeBeforeReadingFitsOrGoes) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  const int n = 30000;
+  auto call = [](int i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "K%06d", (i * 7919) % n);
+    return std::string(text);
+  };
+  struct Case {
+    const char* name;
+    int active;         // the first ones; the rest are outdated
+    std::string tail;   // bytes past the last record
+    int code;
+  };
+  const Case cases[] = {
+      {"most of the list outdated, at its end", 8000, "", 0},
+      {"an incomplete last record", n, std::string(100, 'x'), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string list;
+    std::vector<int> kept;
+    for (int i = 0; i < n; ++i) {
+      list += record(call(i), i < c.active ? cut_off : cut_off - 1, static_cast<char>(i));
+      if (i < c.active) kept.push_back(i);
+    }
+    list += c.tail;
+    std::sort(kept.begin(), kept.end(), [&](int a, int b) { return call(a) < call(b); });
+    std::string want;
+    for (int i : kept) want += record(call(i), cut_off, static_cast<char>(i));
+    Bbs bbs;
+    bbs.list(list);
+    auto r = e2e::run(exe, bbs.how({"13"}));
+    EXPECT_EQ(r.code, c.code) << r.out;
+    if (c.code == 0) {
+      EXPECT_TRUE(bbs.file("inf.sys") == want);
+      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.old", "inf.sys"}));
+    } else {
+      EXPECT_TRUE(bbs.file("inf.sys") == list);
+      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.sys"}));
+    }
+  }
+}
+
 // SIGKILL at any moment leaves a whole list in INF.SYS, the old or the new,
 // and the old one is kept wherever INF.SYS already holds the new.
 // The lists that once made the walk slow, long enough to be written in two

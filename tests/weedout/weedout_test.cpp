@@ -2,14 +2,19 @@
 // the fake platform's files, clock, memory and faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "expected.h"
 #include "plain_insertion.h"
 #include "support/fake_platform.h"
 #include "weedout/layout.h"
+#include "weedout/stages.h"
 #include "weedout/texts.h"
 #include "weedout/user_data.h"
 #include "weedout/weedout.h"
@@ -895,6 +900,72 @@ TEST(WeedoutLayout, WithoutInitSrvTheListIsInFbbsDataDirectory) {
       EXPECT_EQ(code, 0) << out;
       EXPECT_TRUE(bbs.os.files.has(c.dir + "INF.OLD"));
     }
+  }
+}
+
+// The zeros written ahead into INF.$$$ never reach past the users counted
+// so far, and stop where they are at stop().
+TEST(Weedout, ZerosWrittenAheadStayWithinTheUsersCounted) {
+  // A file that notes how far the writes went and whether all were zeros.
+  class Noted final : public common::File {
+   public:
+    common::DosResult<std::size_t> read(std::span<std::byte>) override { return std::size_t{0}; }
+    DosError write(std::span<const std::byte>) override { return DosError::DiskWrite; }
+    DosError seek(std::uint64_t) override { return DosError::None; }
+    DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) override {
+      std::lock_guard lock(mutex_);
+      end_ = std::max(end_, position + bytes.size());
+      zeros_ &= std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+      return DosError::None;
+    }
+    bool takes_parallel_calls() const override { return true; }
+    common::DosResult<std::uint64_t> size() override { return end(); }
+    DosError sync() override { return DosError::None; }
+    common::DosResult<common::DosDateTime> last_write() override { return common::DosDateTime{}; }
+    DosError close() override { return DosError::None; }
+    std::uint64_t end() {
+      std::lock_guard lock(mutex_);
+      return end_;
+    }
+    bool zeros() {
+      std::lock_guard lock(mutex_);
+      return zeros_;
+    }
+
+   private:
+    std::mutex mutex_;
+    std::uint64_t end_ = 0;
+    bool zeros_ = true;
+  };
+  auto wait_for = [](Noted& file, std::uint64_t bytes) {
+    for (int i = 0; i < 5000 && file.end() < bytes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  {
+    Noted file;
+    weedout::Prefill prefill;
+    prefill.start(file, 360);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(file.end(), 0u) << "zeros before any user was counted";
+    prefill.at_least(1000);
+    wait_for(file, 1000 * 360);
+    EXPECT_EQ(file.end(), 1000u * 360);
+    prefill.at_least(1001);
+    wait_for(file, 1001 * 360);
+    EXPECT_EQ(file.end(), 1001u * 360);
+    prefill.at_least(3000);
+    prefill.stop();
+    EXPECT_LE(file.end(), 3000u * 360);
+    const std::uint64_t stopped_at = file.end();
+    prefill.at_least(5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(file.end(), stopped_at) << "zeros after stop()";
+    EXPECT_TRUE(file.zeros());
+  }
+  {
+    // Stopped before it was started, and never started.
+    weedout::Prefill prefill;
+    prefill.at_least(10);
+    prefill.stop();
   }
 }
 
