@@ -4,6 +4,7 @@
 #   lower100    the same, with the call at record 100 in lower case
 #   half-lower  the calls ascending, every other one in lower case
 #   both-cases  PA3ABC and pa3abc alternating, the SSID byte cycling 0 to 255
+#   random-case distinct calls in random order, each in lower case at random
 import os, random, struct, sys, time
 
 kind, n, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
@@ -32,6 +33,8 @@ else:
         random.shuffle(cs)
         if kind == "lower100" and n > 99:
             cs[99] = cs[99].lower()
+        if kind == "random-case":
+            cs = [c.lower() if random.random() < 0.5 else c for c in cs]
     keys = [c.encode().ljust(7, b"\0") + b"\0" for c in cs]
 
 data = bytearray(os.urandom(360 * n))

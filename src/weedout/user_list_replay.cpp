@@ -43,10 +43,11 @@ namespace weedout {
 // cases (31 at most), costs at most 13.
 //
 // Which of two nodes is nearer the front is answered by labels that grow
-// along the list (order maintenance): a node gets the middle of the gap
-// between its neighbours, and where there is no gap the smallest aligned
-// range of labels around it that is sparse enough is spaced out again
-// (Bender et al., "Two simplified algorithms for maintaining order in a list").
+// along the list (order maintenance, in two levels: see ordered_list.h): a
+// node gets the middle of the gap between its neighbours in its group of at
+// most 64 nodes, a group without a gap there is spaced out again, and a full
+// one is split, its new half labelled among the groups as in Bender et al.,
+// "Two simplified algorithms for maintaining order in a list".
 //
 // Bound: the sort (in place by byte: a key passes through at most eight
 // buckets of its folded bytes and four of its node's) takes O(n log n), and
@@ -55,10 +56,11 @@ namespace weedout {
 // the block starts by the node's rank), eight counts over at most 256 classes,
 // 16 ranges of at most 13 comparisons, eight class updates of at most 64
 // buckets each (a block never has more than 256 classes), and an amortised
-// O(log n) for the labels.
+// O(1) nodes relabelled, with O(log n) groups relabelled per split.
 // So the replay is O(n log n) for every list, whatever its cases, duplicates
 // and SSID bytes: nothing in it depends on how far a walk would have gone.
-// Memory is O(n): 16 bytes a node for the labels and links, 1 for the mask
+// Memory is O(n): 16 bytes a node for the labels and links (and 24 per 32
+// nodes for the groups), 1 for the mask
 // of its blocks, 4 for its rank, 2 for the block starts, and 7 a
 // class; a node adds at most one class at each position, and only where its
 // block holds more than one fold of keys.
