@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ class Labels {
   explicit Labels(std::uint32_t n) : at_(std::make_unique<Links[]>(std::max<std::uint32_t>(n, 1))), size_(std::max<std::uint32_t>(n, 1)) {}
 
   std::uint64_t label(std::uint32_t x) const { return at_[x].label; }
+  std::uint32_t next(std::uint32_t x) const { return at_[x].next; }
 
   void insert_after(std::uint32_t a, std::uint32_t y) {
     const std::uint32_t b = at_[a].next;
@@ -124,6 +126,38 @@ class OrderedList {
   }
   void prefetch(std::uint32_t x) const {
     if (x != none) __builtin_prefetch(&at_[x]);
+  }
+
+  // The nodes behind the front, in order, into `out`. A walk along the list
+  // is a chain of cache misses; several groups are walked side by side
+  // instead, so that their misses overlap.
+  void in_order(std::uint32_t* out) const {
+    constexpr std::size_t side = 16;
+    struct Walk {
+      std::uint32_t at, left;
+      std::uint32_t* to;
+    };
+    std::array<Walk, side> walks{};
+    std::size_t placed = 0;
+    std::uint32_t g = 0;
+    while (g != Labels::none) {
+      std::size_t open = 0;
+      for (; open < side && g != Labels::none; ++open, g = groups_.next(g)) {
+        std::uint32_t first = group_[g].first, count = group_[g].count;
+        if (first == front()) first = at_[first].next, --count;
+        walks[open] = Walk{first, count, out + placed};
+        placed += count;
+      }
+      for (bool more = true; more;) {
+        more = false;
+        for (std::size_t w = 0; w < open; ++w) {
+          if (walks[w].left == 0) continue;
+          *walks[w].to++ = walks[w].at;
+          walks[w].at = at_[walks[w].at].next;
+          more |= --walks[w].left > 0;
+        }
+      }
+    }
   }
 
   void insert_after(std::uint32_t a, std::uint32_t y) {

@@ -323,10 +323,14 @@ class Index {
     std::vector<std::uint8_t>().swap(parts_);
     node_.resize(rank_.size());
     for (std::uint32_t x = 0; x < rank_.size(); ++x) node_[rank_[x]] = x;
+    // The ranks are not asked for any more: their room takes the list's
+    // order behind the head.
+    const std::size_t behind = list_.next(list_.front()) == no_node ? 0 : rank_.size() - 1;
+    list_.in_order(rank_.data());
     std::uint32_t last = head_;
-    for (std::uint32_t x = list_.next(list_.front()); x != no_node; x = list_.next(x)) {
-      nodes[node_[last]].next = node_[x];
-      last = x;
+    for (std::size_t k = 0; k < behind; ++k) {
+      nodes[node_[last]].next = node_[rank_[k]];
+      last = rank_[k];
     }
     nodes[node_[last]].next = no_node;
   }
@@ -491,6 +495,8 @@ class LookAhead {
   }
   ~LookAhead() {
     stop_ = true;
+    done_.fetch_add(1);  // wakes the threads that sleep
+    done_.notify_all();
     for (std::thread& thread : threads_)
       if (thread.joinable()) thread.join();
   }
@@ -501,13 +507,17 @@ class LookAhead {
   const Batch& next() {
     const std::uint32_t b = next_++;
     const bool ahead = threads_[0].joinable();
-    if (ahead) done_.store(b, std::memory_order_release);  // every batch before this one
+    if (ahead) {
+      done_.store(b, std::memory_order_release);  // every batch before this one
+      // A thread a ring ahead sleeps; half a ring on, it has room again.
+      if (b % (ring / 2) == 0) done_.notify_all();
+    }
     Batch& batch = batches_[ahead ? b % ring : 0];
     if (!threads_[b % lookers].joinable()) {
       fill(batch, b);
       return batch;
     }
-    (void)wait_for([&] { return batch.ready.load(std::memory_order_acquire) == b + 1; });
+    wait_for([&] { return batch.ready.load(std::memory_order_acquire) == b + 1; });
     return batch;
   }
 
@@ -532,8 +542,15 @@ class LookAhead {
   // Batches t, t + lookers, t + 2 * lookers and so on.
   void look_up(std::uint32_t t) {
     for (std::uint32_t b = t; std::uint64_t{b} * batch_size < n_; b += lookers) {
-      // The slot is free once the batch a ring before this one is done with.
-      if (!wait_for([&] { return b < done_.load(std::memory_order_acquire) + ring; })) return;
+      // The slot is free once the batch a ring before this one is done with;
+      // till then the thread sleeps, as it may for most of a list whose
+      // insertions take long.
+      for (std::uint32_t done = done_.load(std::memory_order_acquire); b >= done + ring;
+           done = done_.load(std::memory_order_acquire)) {
+        if (stop_) return;
+        done_.wait(done, std::memory_order_acquire);
+      }
+      if (stop_) return;
       Batch& batch = batches_[b % ring];
       fill(batch, b);
       batch.ready.store(b + 1, std::memory_order_release);
@@ -550,12 +567,11 @@ class LookAhead {
     index_.locate(batch.xs.data(), batch.raws.data(), batch.spots.data(), batch.count);
   }
 
-  // False where the look-ups were stopped first. The waits are short: each
-  // side takes a few microseconds a batch.
+  // The inserting thread's wait for a batch is short: the look-ups run
+  // ahead of it.
   template <typename Ready>
-  bool wait_for(const Ready& ready) const {
+  static void wait_for(const Ready& ready) {
     for (unsigned spins = 0; !ready(); ++spins) {
-      if (stop_.load(std::memory_order_relaxed)) return false;
       if (spins < 64) {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
@@ -564,7 +580,6 @@ class LookAhead {
         std::this_thread::yield();
       }
     }
-    return true;
   }
 
   const Index& index_;
