@@ -1,7 +1,8 @@
 # WEEDOUT's growth table: lists of four kinds from 1,000 to 1,000,000 users,
 # each timed against cp + sync of the same file and against the all-upper-case
 # list of the same size (medians of several runs, all in this one run).
-# Kinds: see weedout_list.py. SIZES overrides the sizes ("1000 65535").
+# Kinds: see weedout_list.py; random-case is shown beside the four kinds
+# that the targets are for. SIZES overrides the sizes ("1000 65535").
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -9,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf '# sysopkit bench\n5.15\nN0BBS\n1\n%s/\n' "$work" > INIT.SRV
 sizes=${SIZES:-"1000 10000 65535 250000 1000000"}
-kinds="upper lower100 half-lower both-cases"
+kinds="upper lower100 half-lower both-cases random-case"
 results=$work/results.txt
 : > "$results"
 
@@ -49,9 +50,10 @@ rows = [l.split() for l in open(sys.argv[1])]
 t = {(int(n), k): (float(m), float(b), int(p)) for n, k, m, b, p in rows}
 sizes = sorted({n for n, _ in t})
 kinds = ["upper", "lower100", "half-lower", "both-cases"]
+shown = kinds + ["random-case"]
 print(f"{'users':>9} {'list':<11} {'median':>9} {'vs cp+sync':>10} {'vs upper':>9} {'peak MB':>8}")
 for n in sizes:
-    for k in kinds:
+    for k in shown:
         if (n, k) not in t: continue
         m, b, p = t[(n, k)]
         print(f"{n:>9} {k:<11} {m*1000:>7.1f}ms {m/b:>9.2f}x {m/t[(n,'upper')][0]:>8.2f}x {p/1024:>8.1f}")
@@ -74,4 +76,9 @@ for k in kinds:
     if big >= 1000000:
         verdict(f"{k} at {big:,} users: {m/b:.2f}x cp + sync (target <= 2x)", m / b <= 2)
     verdict(f"{k} at {big:,} users: peak memory {p/1024:.1f} MB (target <= 64 MB)", p <= 64 * 1024)
+if 65535 in sizes and big > 65535 and (big, "random-case") in t:
+    m, b, p = t[(big, "random-case")]
+    g = m / t[(65535, "random-case")][0]
+    print(f"random-case (beside the targets): 65,535 to {big:,} users took {g:.1f}x longer; "
+          f"at {big:,} users {m/b:.2f}x cp + sync, {m/t[(big, 'upper')][0]:.2f}x the upper-case list, peak {p/1024:.1f} MB")
 PY

@@ -25,6 +25,33 @@ void show_statistics(Report& report, const Counts& counts) {
   report.line();
 }
 
+// INF.$$$ as made before the reading pass: where the run ends before the
+// writing pass takes it, by an error or a console that fails, the zeros
+// stop and it goes again.
+class EarlyTarget {
+ public:
+  EarlyTarget(common::Files& files, const std::string& path, Prefill& prefill, common::DosResult<common::FileHandle>& target)
+      : files_(files), path_(path), prefill_(prefill), target_(target) {}
+  ~EarlyTarget() {
+    if (kept_) return;
+    prefill_.stop();
+    if (target_) {
+      (void)target_.value()->close();
+      (void)files_.erase(path_);
+    }
+  }
+  EarlyTarget(const EarlyTarget&) = delete;
+  EarlyTarget& operator=(const EarlyTarget&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  common::Files& files_;
+  const std::string& path_;
+  Prefill& prefill_;
+  common::DosResult<common::FileHandle>& target_;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 std::string right9(std::uint64_t n) {
@@ -101,27 +128,20 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     target = os.files.create_temporary(new_path, list_path);
     if (target && (*target)->takes_parallel_calls()) prefill.start(**target, record_size);
   }
-  auto give_up_early = [&](Exit exit) {
-    prefill.stop();
-    if (target) {
-      (void)(*target)->close();
-      (void)os.files.erase(new_path);
-    }
-    return to_int(exit);
-  };
+  EarlyTarget undo(os.files, new_path, prefill, target);
 
   // The reading pass: kinds, counts and the list of the active users.
   UserList list(os.memory);
   if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
   Counts counts;
   Chunks chunks;
-  if (auto exit = read_pass(report, **source, file, work, valid_from, list, chunks, counts, prefill))
-    return give_up_early(*exit);
+  if (auto exit = read_pass(report, **source, file, work, valid_from, list, chunks, counts, prefill)) return to_int(*exit);
   report.line(texts::done);
   show_statistics(report, counts);
 
   // The writing pass.
   report.say(texts::creating);
+  undo.keep();
   if (!target) target = os.files.create_temporary(new_path, list_path);
   if (!target) {
     report.line(texts::failed);

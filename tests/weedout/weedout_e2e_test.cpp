@@ -356,11 +356,13 @@ TEST(WeedoutE2e, TheNewListMadeBeforeReadingFitsOrGoes) {
     const char* name;
     int active;         // the first ones; the rest are outdated
     std::string tail;   // bytes past the last record
+    bool console_fails; // past its first 512 bytes, while the list is read
     int code;
   };
   const Case cases[] = {
-      {"most of the list outdated, at its end", 8000, "", 0},
-      {"an incomplete last record", n, std::string(100, 'x'), 3},
+      {"most of the list outdated, at its end", 8000, "", false, 0},
+      {"an incomplete last record", n, std::string(100, 'x'), false, 3},
+      {"a console that fails while the list is read", n, "", true, 101},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,7 +378,11 @@ TEST(WeedoutE2e, TheNewListMadeBeforeReadingFitsOrGoes) {
     for (int i : kept) want += record(call(i), cut_off, static_cast<char>(i));
     Bbs bbs;
     bbs.list(list);
-    auto r = e2e::run(exe, bbs.how({"13"}));
+    auto how = bbs.how({"13"});
+    // Standard output into a file that may not grow past 512 bytes; the
+    // zeros meet the same limit and stop.
+    if (c.console_fails) how.prefix = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\" > ../report.txt"};
+    auto r = e2e::run(exe, how);
     EXPECT_EQ(r.code, c.code) << r.out;
     if (c.code == 0) {
       EXPECT_TRUE(bbs.file("inf.sys") == want);
