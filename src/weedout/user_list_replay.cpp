@@ -155,8 +155,33 @@ class Index {
     }
     // The blocks of each position from a sweep of its own, side by side;
     // then, per rank, the positions where its block holds classes.
+    // Memory that a thread frees stays with that thread's part of the C
+    // library's heap, so the room the sweeps fill is had here first, as much
+    // as they may take: a block that holds classes at p holds a difference at
+    // p, and its classes are at most two (a letter in both cases) for each
+    // such difference and one more. Room not filled is never touched, and
+    // costs nothing. What needs the number of classes is had after them.
+    std::array<std::array<std::uint32_t, 8>, key_slices> differences{};  // per slice and position
+    run_slices(key_slices, side_by_side, [&](std::size_t s) {
+      const std::uint32_t end = static_cast<std::uint32_t>(std::uint64_t{n} * (s + 1) / key_slices);
+      for (std::uint32_t k = std::max<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t{n} * s / key_slices), 1); k < end; ++k)
+        ++differences[s][std::min(first_difference(folded(raw[k - 1]), folded(raw[k])), 7u)];
+    });
     std::array<std::vector<std::uint64_t>, 8> holds;  // per position: a bit per rank
+    for (unsigned p = 0; p < 8; ++p) {
+      std::size_t at_p = 0;
+      for (const auto& slice : differences) at_p += slice[p];
+      positions_[p].starts.assign(n / 64 + 1, {});
+      positions_[p].base.reserve(at_p + 2);
+      positions_[p].raw.reserve(4 * at_p + 2);
+      holds[p].assign(n / 64 + 1, 0);
+    }
     run_slices(8, side_by_side, [&](std::size_t p) { find_blocks(static_cast<unsigned>(p), raw, holds[p]); });
+    for (Position& at : positions_) {
+      at.first.assign(at.raw.size(), no_node);
+      at.bucket.assign((at.raw.size() + bucket_size - 1) / bucket_size, no_node);
+      at.tail.assign(at.bucket.size(), no_node);
+    }
     std::vector<std::uint64_t>().swap(raw);  // gone before the list takes its room
     const std::size_t words = n / 64 + 1;
     run_slices(key_slices, side_by_side, [&](std::size_t s) {
@@ -391,12 +416,11 @@ class Index {
   // difference with case ignored, and the blocks of the positions past it
   // end between them. A block at p < 7 holds classes when such a difference
   // falls at p inside it; at position 8 when it holds two keys or more.
-  // Sets the bit in `holds` of each rank in a block that holds classes.
+  // Sets the bit in `holds` of each rank in a block that holds classes;
+  // the starts and `holds` come cleared, sized for every rank.
   void find_blocks(unsigned p, const std::vector<std::uint64_t>& raw, std::vector<std::uint64_t>& holds) {
     const auto n = static_cast<std::uint32_t>(raw.size());
     Position& at = positions_[p];
-    at.starts.assign(n / 64 + 1, {});
-    holds.assign(n / 64 + 1, 0);
     std::uint32_t open = 0;  // where the block began
     bool parts = false;
     std::array<std::uint64_t, 4> seen{};  // the raw bytes met in the block
@@ -433,9 +457,6 @@ class Index {
       word.before = before;
       before += static_cast<std::uint32_t>(std::popcount(word.bits));
     }
-    at.first.assign(at.raw.size(), no_node);
-    at.bucket.assign((at.raw.size() + bucket_size - 1) / bucket_size, no_node);
-    at.tail.assign(at.bucket.size(), no_node);
   }
 
   // Bits [from, to) of `bits`.
