@@ -21,8 +21,8 @@ class Labels {
  public:
   static constexpr std::uint32_t none = 0xFFFFFFFF;
 
-  // Place 0 is the first, with label 0.
-  explicit Labels(std::uint32_t n) : at_(std::make_unique<Links[]>(std::max<std::uint32_t>(n, 1))), size_(std::max<std::uint32_t>(n, 1)) {}
+  // Place 0 (n >= 1) is the first, with label 0.
+  explicit Labels(std::uint32_t n) : at_(std::make_unique<Links[]>(n)), size_(n) {}
 
   std::uint64_t label(std::uint32_t x) const { return at_[x].label; }
   std::uint32_t next(std::uint32_t x) const { return at_[x].next; }
@@ -102,8 +102,8 @@ class OrderedList {
   explicit OrderedList(std::uint32_t n)
       : at_(std::make_unique_for_overwrite<Node[]>(n + std::size_t{1})),
         size_(n + std::size_t{1}),
-        groups_(static_cast<std::uint32_t>((n + std::size_t{1}) / (most / 2) + 2)),
-        group_(std::make_unique<Group[]>((n + std::size_t{1}) / (most / 2) + 2)),
+        groups_(most_groups(n)),
+        group_(std::make_unique<Group[]>(most_groups(n))),
         tail_(n) {
     at_[n] = Node{0, 0, none, none};
     group_[0] = Group{n, 1};
@@ -178,6 +178,8 @@ class OrderedList {
  private:
   static constexpr std::uint32_t most = 64;
   static constexpr std::uint64_t top_local = std::uint64_t{1} << 32;
+
+  static std::uint32_t most_groups(std::uint32_t n) { return static_cast<std::uint32_t>((n + std::size_t{1}) / (most / 2) + 2); }
 
   struct Node {
     std::uint32_t group;
