@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace host {
 
@@ -49,6 +51,19 @@ inline constexpr LabelRecordLayout label_record_64{WordSize::Bits64, 168, 0, 80,
 
 constexpr const LabelRecordLayout& label_record(WordSize w) {
   return w == WordSize::Bits32 ? label_record_32 : label_record_64;
+}
+
+// The setting that states the word size where neither a file nor the
+// installation tells: FBB_WORD_SIZE=32 or 64 (WEEDOUT_LAYOUT=360 or 380, its
+// older form, is read by WEEDOUT as well). A stated size never overrides what
+// a file's content shows.
+inline constexpr std::string_view word_size_setting = "FBB_WORD_SIZE";
+
+// "32" or "64"; nothing for any other value.
+constexpr std::optional<WordSize> stated_word_size(std::string_view value) {
+  if (value == "32") return WordSize::Bits32;
+  if (value == "64") return WordSize::Bits64;
+  return std::nullopt;
 }
 
 }  // namespace host
