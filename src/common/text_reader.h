@@ -61,14 +61,6 @@ class TextReader {
     return e;
   }
   DosError error() const { return error_; }
-  // Hands every line that is not empty to `visit`, as read_line would give
-  // it (so with a capacity of 0, none), up to the end of the text. Returns
-  // the first read error met, or None. With the empty lines left out, CR LF
-  // reads the same as two line ends, so each CR and LF ends a line, and the
-  // lines inside the buffer are handed out where they lie without the
-  // bookkeeping of read_line.
-  template <typename Visit>
-  DosError for_each_nonempty_line(Visit visit, std::size_t capacity = 255);
 
  private:
   bool fill();  // false at the end of the text or on error
@@ -103,35 +95,5 @@ class TextReader {
   bool physical_end_ = false;  // no more reads: the end of the file, a Ctrl-Z or an error
   DosError error_ = DosError::None;
 };
-
-template <typename Visit>
-DosError TextReader::for_each_nonempty_line(Visit visit, std::size_t capacity) {
-  while (!at_end()) {
-    const char* text = buffer_.data();
-    const std::size_t end = end_;
-    std::size_t start = pos_;  // where the line being searched begins
-    // The spare block behind the buffer lets the last block be searched whole.
-    for (std::size_t at = pos_; at < end; at += block) {
-      std::uint64_t ends = detail::line_ends(text + at);
-      if (end - at < block) ends &= (std::uint64_t{1} << (end - at)) - 1;
-      while (ends != 0) {
-        std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(ends));
-        ends &= ends - 1;
-        if (hit > start && capacity > 0) visit(std::string_view(text + start, std::min(hit - start, capacity)));
-        start = hit + 1;
-      }
-    }
-    pos_ = start;
-    block_ = end;
-    ends_ = 0;
-    // A line that runs to the end of the buffer goes on after a refill, or ends the text.
-    if (start < end) {
-      std::string_view line;
-      (void)gather(line, capacity, end);  // its error is error_, returned at the end
-      if (!line.empty()) visit(line);
-    }
-  }
-  return error_;
-}
 
 }  // namespace common
