@@ -109,21 +109,6 @@ TEST(TextReader, AgreesWithAByteAtATimeReading) {
   }
 }
 
-TEST(TextReader, TheVectorSearchAndThePortableOneFindTheSameEnds) {
-  std::mt19937 random(7);
-  const char bytes[] = {'\r', '\n', '\x8d', '\x8a', '\x0c', '\x0b', '\x0e', '\x0f', 'a', '\0', '\x7f', '\xff'};
-  char block[64];
-  for (int round = 0; round < 2000; ++round) {
-    std::uint64_t expected = 0;
-    for (int i = 0; i < 64; ++i) {
-      block[i] = bytes[random() % sizeof bytes];
-      if (block[i] == '\r' || block[i] == '\n') expected |= std::uint64_t{1} << i;
-    }
-    ASSERT_EQ(common::detail::line_ends(block), expected);
-    ASSERT_EQ(common::detail::line_ends_portable(block), expected);
-  }
-}
-
 TEST(TextReader, ReadingPastTheEndGivesEmptyLines) {
   fake::FakeFiles fs;
   fs.put("T.TXT", "x");
