@@ -94,10 +94,16 @@ class WorkArea {
 // every open whose spelling differs (".P01" against the encoder's ".p01"):
 // up to 510 scans of a directory of 255 parts. One listing serves them all;
 // an exact spelling still wins, and a name not listed is opened as given.
+// The listing asks only for the names that can be parts (the typed name,
+// ".P" and two characters): in a file area of thousands of files it is those
+// few whose sizes and times the listing fetches, not every entry's.
 class PartFiles {
  public:
   PartFiles(common::Files& files, std::string_view typed) : files_(files), directory_(directory_of(typed)) {
-    auto listing = files_.find(directory_.empty() ? std::string_view(".") : std::string_view(directory_), "*");
+    // "?" and "*" in the typed name widen the pattern; the look-up below still
+    // takes only the names themselves.
+    const std::string parts = std::string(typed.substr(directory_.size())) + std::string(texts::part_extension) + "??";
+    auto listing = files_.find(directory_.empty() ? std::string_view(".") : std::string_view(directory_), parts);
     if (!listing) return;
     // The listing comes in byte order: the first spelling of a name is the one to use.
     for (auto& entry : listing.value()) {

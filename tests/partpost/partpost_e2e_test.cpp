@@ -127,6 +127,8 @@ TEST(PartpostE2e, NamesThatFindNoSet) {
       std::string(10'000, 'M'),
       "medium.p01",
       "",
+      "med?um",  // wildcards are characters of the name, never a pattern
+      "*",
   };
   for (const auto& name : odd) {
     SCOPED_TRACE(name.substr(0, 40));
