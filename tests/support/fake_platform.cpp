@@ -194,6 +194,7 @@ class FakeFile final : public common::File {
   DosError write(std::span<const std::byte> bytes) override {
     if (!open_) return DosError::FileNotOpen;
     if (!writable_) return DosError::AccessDenied;
+    if (fs_.log_writes) fs_.log.push_back("write " + node_->name);
     std::size_t n = bytes.size();
     DosError e = DosError::None;
     if (auto f = fs_.write_faults_.find(key_); f != fs_.write_faults_.end()) {
@@ -330,7 +331,9 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
     if (k.rfind(dir, 0) != 0) continue;
     std::string_view rest = std::string_view(k).substr(dir.size());
     if (rest.find('/') != std::string_view::npos || !match(pat, rest)) continue;
-    std::string shown = n->name.substr(n->name.size() - rest.size());
+    // A second name (a link) shares the node but not its spelling.
+    const bool own_name = n->name.size() >= rest.size() && key(n->name).ends_with(rest);
+    std::string shown = own_name ? n->name.substr(n->name.size() - rest.size()) : std::string(rest);
     out.push_back({shown, n->bytes.size(), false, n->stamp});
   }
   const std::size_t files_found = out.size();

@@ -113,6 +113,8 @@ class FakeFiles final : public common::Files {
 
   // Every call made, in order, as "open NAME", "create NAME", "rename A B", ...
   std::vector<std::string> log;
+  // Writes go into the log too ("write NAME"), for a test of the order of a file's story.
+  bool log_writes = false;
   std::size_t open_files = 0;
 
   common::DosResult<common::FileHandle> open(std::string_view path, common::OpenMode mode) override;

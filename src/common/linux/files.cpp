@@ -223,8 +223,9 @@ DosError sync_parent(const std::string& path) {
 // descriptor, so no link at either name is ever followed. Owner and group are
 // kept as far as this process may set them.
 DosError take_attributes(int fd, const struct stat& like) {
-  if (::fchown(fd, like.st_uid, like.st_gid) != 0)
-    (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);  // fails outside this process's groups
+  if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+    // A group outside this process's own: the file keeps this process's group.
+  }
   return ::fchmod(fd, like.st_mode & 07777) == 0 ? DosError::None : from_errno(errno, DosError::AccessDenied);
 }
 
