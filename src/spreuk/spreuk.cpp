@@ -127,6 +127,8 @@ common::DosError make_saying(common::Platform& os) {
 }
 
 void error_screen(common::Console& console) {
+  // Exit code 0 all the same: the real platform names the system's reason.
+  common::note_failed_run();
   console.bell();
   console.clear_screen();
   // Nothing is left to report a console that fails here.

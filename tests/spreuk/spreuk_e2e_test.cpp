@@ -287,6 +287,7 @@ TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
     auto r = d.run(e2e::as_unprivileged_reader());
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, spreuk_expected::error_screen);
+    EXPECT_EQ(r.err, "dedezo: the system's reason: permission denied\n");
     EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
     fs::permissions(d.c / "fbb/system/lang", perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(d.c.names().size(), 1u);

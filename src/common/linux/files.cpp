@@ -55,6 +55,7 @@ class RealFile final : public File {
       ssize_t n = ::preadv(fd_, vec.data(), static_cast<int>(count), static_cast<off_t>(position + got));
       if (n < 0) {
         if (errno == EINTR) continue;
+        note_cause(errno);
         return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
       }
       if (n == 0) break;
@@ -91,7 +92,9 @@ class RealFile final : public File {
   }
   DosError sync() override {
     if (fd_ < 0) return DosError::FileNotOpen;
-    return ::fsync(fd_) == 0 ? DosError::None : DosError::DiskWrite;
+    if (::fsync(fd_) == 0) return DosError::None;
+    note_cause(errno);
+    return DosError::DiskWrite;
   }
   void start_write_back() override {
     // Only a hint: a failure shows, if at all, at sync().
@@ -127,7 +130,9 @@ class RealFile final : public File {
     int fd = fd_;
     fd_ = -1;
     // A close that reports a failed write-back loses data: that is a write error.
-    return ::close(fd) == 0 || errno == EINTR ? DosError::None : DosError::DiskWrite;
+    if (::close(fd) == 0 || errno == EINTR) return DosError::None;
+    note_cause(errno);
+    return DosError::DiskWrite;
   }
 
  private:
@@ -141,6 +146,7 @@ class RealFile final : public File {
                            : ::read(fd_, into.data() + got, into.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
+        note_cause(errno);
         return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
       }
       if (n == 0) break;
@@ -216,7 +222,9 @@ DosError sync_parent(const std::string& path) {
   if (fd < 0) return errno == EACCES || errno == EPERM ? DosError::None : DosError::DiskWrite;
   const int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return error == EIO || error == ENOSPC || error == EDQUOT ? DosError::DiskWrite : DosError::None;
+  if (error != EIO && error != ENOSPC && error != EDQUOT) return DosError::None;
+  note_cause(error);
+  return DosError::DiskWrite;
 }
 
 // Gives an open file the owner, group and permissions of `like`, through the
