@@ -140,6 +140,7 @@ class FakeFiles final : public common::Files {
     std::size_t after;
   };
   Node* node(std::string_view name);
+  std::string shown_name(const std::string& k, const Node& n) const;
   const Node* node(std::string_view name) const;
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<std::string, DosError> open_faults_, create_faults_, rename_faults_, replace_faults_, erase_faults_,
@@ -152,6 +153,7 @@ class FakeFiles final : public common::Files {
   std::map<std::string, DosError> lock_faults_;
   std::optional<std::size_t> max_open_;
   std::map<std::string, std::string> directories_;  // key to name as put
+  std::map<std::string, std::string> link_names_;   // key to name as linked
 };
 
 class FakeEnvironment final : public common::Environment {
