@@ -662,6 +662,7 @@ def weedout_case(host, program, transcript, results):
     inf = os.path.join(host.var, "inf.sys")
     env = dict(host.env, WEEDOUT=program, WEEDOUT_WEEKS="13", PATH=os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
+    env.pop("FBB_WORD_SIZE", None)
     # `data` written twice: xfbbd, fbbgetconf and weedout take the last one.
     conf = os.path.join(host.root, "etc", "fbb.conf")
     with open(conf) as f:
