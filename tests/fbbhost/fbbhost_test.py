@@ -387,7 +387,23 @@ def talix_case(host, program, transcript, results):
     farewell = user.command("F")
     check(results, "F says goodbye and returns the user to the BBS",
           re.search(rb"Yodie  N1USR[-\d]*  U bent terug in de BBS\.\r\n", farewell), farewell)
+    talix_long_visit(user, results)
     user.bye()
+
+
+def talix_long_visit(user, results, lines=300):
+    """A visit of `lines` lines: xfbbd counts them on past 255, and every line after
+    the first is answered as a command, never with the greeting (the 257th neither).
+    The calls alternate, so that an answer lost or answered twice shows."""
+    user.command("PG TALIX", until=TALIX_PROMPT)
+    wrong = []
+    for n in range(1, lines):
+        call, other = (b"PA3ABC", b"PE1XYZ") if n % 2 else (b"PE1XYZ", b"PA3ABC")
+        answer = user.command("C " + call.decode(), until=TALIX_PROMPT)
+        if b"Call : " + call not in answer or b"Call : " + other in answer or b"Hallo" in answer:
+            wrong.append((n, answer[:120]))
+    check(results, f"a TALIX visit of {lines} lines answers every line after the first", not wrong, wrong[:3])
+    user.command("F")
 
 
 DAYSTAMP_HEAD = rb"DAYSTAMP v1\.4 - Set the system date\r\n\r\nToday's date is: (\d\d/\d\d/\d\d)\r\n\r\n"
