@@ -304,3 +304,33 @@ TEST(DesclinkE2e, ATerminalThatCannotPlaceTheCursorGetsThePlainLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several spellings of one name in the area: the name as DESCRIPT.ION writes
+// it wins where the disk has it so, else the first spelling in byte order.
+TEST(DesclinkE2e, OfSeveralSpellingsTheExactOneElseTheFirstInByteOrder) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  const fs::path area = root / "fbbdos" / "packet";
+  fs::create_directories(area);
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/fbbdos,*,*,*,*,*\n");
+  for (const char* name : {"readme.txt", "ReadMe.txt", "README.TXT", "notes.txt"}) {
+    std::ofstream(area / name, std::ios::binary) << name;
+    set_mtime(area / name, 771679840);
+  }
+  e2e::Run run{{area.string()}, root};
+  run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"TZ", "UTC"}};
+  std::ofstream(area / "descript.ion", std::ios::binary) << "ReadMe.txt precies\r\nNOTES.TXT enige\r\nnergens.txt geen\r\n";
+  auto r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string notes = fbb_label("C:\\\\packet\\notes.txt", "enige", 771679840);
+  EXPECT_EQ(dir.read("yapplbl.dat"), fbb_label("C:\\\\packet\\ReadMe.txt", "precies", 771679840) + notes);
+  // FBB's listing knows one label for the three: it takes the spelling found.
+  std::ofstream(area / "descript.ion", std::ios::binary) << "readme.TXT eerste\r\n";
+  r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(dir.read("yapplbl.dat"), fbb_label("C:\\\\packet\\README.TXT", "eerste", 771679840) + notes);
+}
+
+}  // namespace

@@ -263,3 +263,28 @@ TEST(FbbVirtualPath, AsXfbbdNamesTheFilesOfADirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FbbLabelFile, APathFoundAgainAmongManyKeepsOneRecordWhereverTheIndexGrew) {
+  // Free records and another area's labels around the ones made here.
+  std::string before = fbb_label("C:\\\\old\\a.txt", "oud", 1, 7) + std::string(168, '\0') +
+                       fbb_label("C:\\\\old\\b.txt", "oud", 2, 8) + fbb_label("C:\\\\OLD\\A.TXT", "tweeling", 3, 9);
+  desclink::fbb::LabelFile labels(before, host::label_record_64);
+  // Enough new paths to make the index grow several times over.
+  for (int i = 0; i < 300; ++i) labels.put("C:\\\\new\\f" + std::to_string(i), "nieuw", 10);
+  for (int i = 299; i >= 0; --i) labels.put("C:\\\\NEW\\F" + std::to_string(i), "weer", 20);
+  labels.put("c:\\\\old\\A.txt", "anders", 30);
+  auto pieces = labels.pieces();
+  const std::string after = std::string(pieces[0]) + std::string(pieces[1]);
+  ASSERT_EQ(after.size(), (3 + 300) * 168u);
+  // The first record of a path takes the label and keeps xfbbd's index; its twin goes.
+  EXPECT_EQ(after.substr(0, 168), fbb_label("c:\\\\old\\A.txt", "anders", 30, 7));
+  EXPECT_EQ(after.substr(168, 2 * 168), std::string(168, '\0') + fbb_label("C:\\\\old\\b.txt", "oud", 2, 8));
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after.substr((3 + i) * 168u, 168), fbb_label("C:\\\\NEW\\F" + std::to_string(i), "weer", 20));
+  }
+}
+
+}  // namespace
