@@ -121,7 +121,7 @@ struct ListFile {
   const std::string& path;
   std::uint64_t length;  // 0 where its size is unknown
   Layout layout;
-  bool stated;  // the layout as WEEDOUT_LAYOUT states it
+  std::string stated;  // the setting that states the layout, "FBB_WORD_SIZE=64"; empty if none
 };
 
 // A new file's pages cost the kernel more to write than pages it already
@@ -158,7 +158,7 @@ class Prefill {
 
 // reading.cpp
 std::optional<Exit> choose_layout(common::Platform& os, Report& report, common::File& source, std::uint64_t length,
-                                  const std::string& list_path, Layout& layout, bool& stated);
+                                  const std::string& list_path, Layout& layout, std::string& stated);
 // The reading pass: the kinds and counts of the records, the active users in
 // `list` in key order, and `chunks` planned for a list of more than one chunk.
 // The active users counted go to `prefill` as they grow.

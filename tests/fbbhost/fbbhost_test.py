@@ -410,7 +410,8 @@ def daystamp_case(host, program, transcript, results):
     check(results, "a month of 13 is out of range", re.search(DAYSTAMP_HEAD + rb"Month out of range!\r\n", bad), bad)
     before = time.time()
     kept = user.command("PG DAYSTAMP 31/12/94")
-    shown = re.search(DAYSTAMP_HEAD + rb"\r\nToday's date is now: (\d\d/\d\d/\d\d)\r\n", kept)
+    shown = re.search(DAYSTAMP_HEAD + rb"\r\nThe system date could not be set, today's date is still: "
+                      rb"(\d\d/\d\d/\d\d)\r\n", kept)
     check(results, "a date that cannot be set leaves the date as it was, and says so",
           shown and shown.group(1) == shown.group(2) and shown.group(2) != b"31/12/94", kept)
     check(results, "the machine's clock did not move", 0 <= time.time() - before < 60)
@@ -645,6 +646,7 @@ def weedout_case(host, program, transcript, results):
     inf = os.path.join(host.var, "inf.sys")
     env = dict(host.env, WEEDOUT=program, WEEDOUT_WEEKS="13", PATH=os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
+    env.pop("FBB_WORD_SIZE", None)
     # `data` written twice: xfbbd, fbbgetconf and weedout take the last one.
     conf = os.path.join(host.root, "etc", "fbb.conf")
     with open(conf) as f:

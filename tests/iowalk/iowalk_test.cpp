@@ -449,6 +449,11 @@ TEST_P(IoWalk, Partpost) {
   // shorter set: a success carries all three parts.
   w.claims_success = [](const e2e::Outcome& r) { return r.code == 0 && r.out.ends_with("Processing...\r\n"); };
   w.changes = {"7p.dat"};
+  // A run that fails leaves the old 7P.DAT; only a whole new one takes its place.
+  w.keeps_whole = [](const Tree& before, const Tree& result, const Tree& after) {
+    EXPECT_TRUE(one_of(after, "7p.dat", {bytes_of(before, "7p.dat"), bytes_of(result, "7p.dat")}))
+        << "7P.DAT neither old nor new: " << bytes_of(after, "7p.dat").substr(0, 80);
+  };
   run_walk(w);
 }
 
