@@ -161,9 +161,8 @@ std::optional<int> Importer::write_label(common::File* labels, std::string_view 
   auto stamp = file.file->last_write();
   if (auto exit = check_io(stamp.error(), path)) return exit;
   if (auto exit = check_io(file.close(), path)) return exit;
-  const std::uint32_t time = unix_time(os_.environment, stamp.value());
   if (!fbb_) {
-    fill_label(record_, directory, name, description, time);
+    fill_label(record_, directory, name, description, unix_time(os_.environment, stamp.value()));
     return check_io(labels->write(std::span<const std::byte>(record_)), label_path_);
   }
   // FBB names the file as the directory spells it.
@@ -179,7 +178,8 @@ std::optional<int> Importer::write_label(common::File* labels, std::string_view 
     (void)os_.screen.write_line(texts::path_too_long);
     return std::nullopt;
   }
-  fbb_labels_->put(virtual_path, description, time);
+  // FBB on Linux dates a label by the instant it is made, with no zone in it.
+  fbb_labels_->put(virtual_path, description, os_.clock.seconds_since_1970());
   return std::nullopt;
 }
 
