@@ -55,6 +55,10 @@ inline constexpr std::string_view no_label_file = "Geen YAPPLBL.SYS in ";
 inline constexpr std::string_view no_fbb = "en geen FBB configuratie in ";
 inline constexpr std::string_view nothing_created = "Er is niets aangemaakt.";
 
+// Another run still at work on the label file after the wait.
+inline constexpr std::string_view other_run = "Een andere DESCLINK werkt na ";
+inline constexpr std::string_view seconds_still_at = " seconden nog aan ";
+
 // FBB on Linux: which of FBB's two label layouts yapplbl.dat takes.
 inline constexpr std::string_view not_a_label_file = " is geen FBB labelbestand: ";
 inline constexpr std::string_view no_whole_records =

@@ -400,3 +400,46 @@ TEST(DesclinkE2e, ThirtyTwoBitLabelsFromTheFileOrTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two DESCLINKs at once over two areas of one FBB: the second waits for the
+// first and works on its result, so both runs' labels are in the file.
+TEST(DesclinkE2e, TwoRunsAtOnceKeepEachOthersLabels) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/fbbdos,*,*,*,*,*\n");
+  const int files = 1500;
+  for (const char* area : {"een", "twee"}) {
+    fs::create_directories(root / "fbbdos" / area);
+    std::string descript;
+    for (int i = 0; i < files; ++i) {
+      std::string name = std::to_string(i);
+      name.insert(0, 1, 'f').append(".zip");
+      std::ofstream(root / "fbbdos" / area / name, std::ios::binary) << "x";
+      descript.append(name).append(" Bestand\r\n");
+    }
+    std::ofstream(root / "fbbdos" / area / "DESCRIPT.ION", std::ios::binary) << descript;
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(root / "yapplbl.dat");
+    std::vector<int> pids;
+    for (const char* area : {"een", "twee"}) {
+      e2e::Run run{{(root / "fbbdos" / area).string()}, root};
+      run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"FBB_WORD_SIZE", "64"}};
+      pids.push_back(e2e::spawn(e2e::program("desclink"), run));
+    }
+    for (int pid : pids) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string labels = dir.read("yapplbl.dat");
+    EXPECT_EQ(labels.size(), 2u * files * 168);
+    EXPECT_NE(labels.find("C:\\\\een\\f1499.zip"), std::string::npos);
+    EXPECT_NE(labels.find("C:\\\\twee\\f1499.zip"), std::string::npos);
+  }
+}
+
+}  // namespace

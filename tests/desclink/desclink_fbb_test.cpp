@@ -247,6 +247,50 @@ TEST_F(DesclinkFbb, ANewLabelFileIsWrittenWholeThenPutInPlace) {
   EXPECT_EQ(count(p.files.log, "replace " + fresh + " " + dat), 1u);
 }
 
+TEST_F(DesclinkFbb, TheNewFileIsWholeAndDurableBeforeItTakesTheName) {
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  p.files.put(dat, fbb_label("C:\\\\packet\\b.txt", "oud", 1));
+  p.files.log_writes = true;
+  EXPECT_EQ(run(packet), 0);
+  std::vector<std::string> steps;
+  for (const auto& entry : p.files.log)
+    if (entry.find(fresh) != std::string::npos || entry.rfind("lock ", 0) == 0) steps.push_back(entry);
+  EXPECT_EQ(steps, (std::vector<std::string>{"lock /srv/fbb/var/yapplbl.lck 10000", "create " + fresh, "write " + fresh,
+                                             "write " + fresh, "sync " + fresh, "is_at " + fresh, "close " + fresh,
+                                             "replace " + fresh + " " + dat}));
+  EXPECT_FALSE(p.files.locked("/srv/fbb/var/yapplbl.lck"));
+}
+
+TEST_F(DesclinkFbb, ARunThatWaitedInVainForAnotherWritesNothing) {
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  const std::string before = fbb_label("C:\\\\packet\\b.txt", "oud", 1);
+  p.files.put(dat, before);
+  p.files.hold_lock("/srv/fbb/var/yapplbl.lck");
+  EXPECT_EQ(run(packet), 1);
+  EXPECT_EQ(window(), "Een andere DESCLINK werkt na 10 seconden nog aan " + dat + " (/srv/fbb/var/yapplbl.lck).\r\n"
+                      "Er is niets geschreven in " + dat + ".\r\n");
+  EXPECT_EQ(p.files.get(dat), before);
+  EXPECT_EQ(count(p.files.log, "create"), 0u);
+  EXPECT_EQ(count(p.files.log, "open " + dat), 0u);
+
+  // Another program that took the new file's name before the rename: its file stays, the old labels too.
+  fake::FakePlatform q;
+  q.environment.path = "/srv/fbb/tool/desclink";
+  q.environment.vars["FBBCONF"] = conf;
+  q.files.put(conf, conf_text);
+  q.files.put_directory(packet);
+  q.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  q.files.put(packet + "/a.txt", "");
+  q.files.put(dat, before);
+  q.files.take_over(fresh);
+  EXPECT_EQ(q.run(desclink::run, desclink::frame, packet), 1);
+  EXPECT_NE(q.screen.window_text().find(desclink::report_message(2, dat)), std::string::npos) << q.screen.window_text();
+  EXPECT_EQ(q.files.get(dat), before);
+  EXPECT_EQ(q.files.get(fresh), "another run's file");
+}
+
 TEST_F(DesclinkFbb, AFileAreaNoFbbDriveHoldsWritesNothing) {
   p.files.put_directory("/srv/elders");
   p.files.put("/srv/elders/DESCRIPT.ION", "a.txt een\r\n");
