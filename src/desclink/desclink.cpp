@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/closing.h"
+#include "common/hint.h"
 #include "common/run_lock.h"
 #include "common/run_frame.h"
 #include "common/string.h"
@@ -407,7 +408,13 @@ int Importer::run() {
   if (!unknown_drive_.empty()) return refuse_outside(unknown_drive_);
 
   const std::string descript = area_dir_ + std::string(texts::descript_name);
-  if (!file_exists(descript)) return show_usage(descript);
+  if (!file_exists(descript)) {
+    const int exit = show_usage(descript);
+    // The Part's answer stays; the sysop learns why a file that is there was not found.
+    if (os_.files.on_read_only_file_system(descript))
+      common::hint(descript + std::string(texts::read_only_file_system));
+    return exit;
+  }
 
   auto& screen = os_.screen;
   auto opened_source = os_.files.open(descript, OpenMode::Read);

@@ -44,6 +44,11 @@ inline constexpr std::array<std::string_view, 11> usage = {
 };
 inline constexpr int usage_pause_ms = 500;
 
+// A hint on standard error behind the usage text, where DESCRIPT.ION is there
+// but cannot be opened for writing because its file system is read-only.
+inline constexpr std::string_view read_only_file_system =
+    " is er wel, maar het bestandssysteem is alleen-lezen (read-only): DESCLINK opent het ook om te schrijven.";
+
 inline constexpr std::string_view placed_in = "4DOS omschrijvingen geplaatst in ";
 
 // FBB on Linux: a file area that no FBB drive holds, and an installed copy

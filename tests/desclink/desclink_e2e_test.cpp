@@ -110,6 +110,28 @@ TEST(DesclinkE2e, NoDescriptIonGivesTheUsageAndTwo) {
   }
 }
 
+// The file area on a file system mounted read-only (a bind mount in a mount
+// namespace of the run's own): the usage text and 2 as before, and a hint
+// that names the cause.
+TEST(DesclinkE2e, OnAReadOnlyFileSystemTheUsageAndAHintWhy) {
+  if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace to be had";
+  Tree t;
+  t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
+  t.put(t.area / "a.txt", "");
+  auto how = t.how({"c:\\fbb\\users\\packet"});
+  const std::string area = t.area.string();
+  how.prefix = {"unshare", "-m", "sh", "-c",
+                "mount --bind \"$AREA\" \"$AREA\" && mount -o remount,bind,ro \"$AREA\" && exec \"$0\" \"$@\""};
+  how.env["AREA"] = area;
+  auto r = e2e::run(t.exe, how);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, head + desclink_expected::not_found("C:\\FBB\\USERS\\PACKET\\"));
+  EXPECT_NE(r.err.find("C:\\FBB\\USERS\\PACKET\\DESCRIPT.ION is er wel, maar het bestandssysteem is alleen-lezen"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(t.dir.exists("fbb/system/YAPPLBL.SYS"));
+}
+
 TEST(DesclinkE2e, AReadOnlyLabelFileIsReportedInDutchAndLeftAlone) {
   if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   Tree t;
