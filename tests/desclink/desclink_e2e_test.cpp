@@ -465,3 +465,28 @@ TEST(DesclinkE2e, TwoRunsAtOnceKeepEachOthersLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drive path whose ".." climbs out of its drive names a directory on no
+// FBB drive: refused, nothing written, whatever the lengths of the paths.
+TEST(DesclinkE2e, ADrivePathThatClimbsOutOfItsDriveIsRefused) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  fs::create_directories(root / "var" / "fbbdos" / "packet");
+  fs::create_directories(root / "el");
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/var/fbbdos,*,*,*,*,*\n");
+  std::ofstream(root / "el" / "DESCRIPT.ION", std::ios::binary) << "a.txt tekst\r\n";
+  std::ofstream(root / "el" / "a.txt", std::ios::binary) << "a";
+  for (const char* arg : {"c:\\..\\..\\el", "C:\\packet\\..\\..\\..\\el"}) {
+    SCOPED_TRACE(arg);
+    e2e::Run run{{arg}, root};
+    run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"FBB_WORD_SIZE", "64"}};
+    auto r = e2e::run(e2e::program("desclink"), run);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(root.string() + "/el ligt niet op een FBB drive"), std::string::npos) << r.out;
+    EXPECT_FALSE(dir.exists("yapplbl.dat"));
+  }
+}
+
+}  // namespace

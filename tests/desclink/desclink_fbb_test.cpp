@@ -356,12 +356,14 @@ TEST_F(DesclinkFbb, AFailedReplacementLeavesTheOldFileAndNoLeftover) {
 TEST_F(DesclinkFbb, APathLongerThanFbbKeepsGetsNoLabel) {
   const std::string deep = packet + "/" + std::string(60, 'd');
   p.files.put_directory(deep);
-  p.files.put(deep + "/DESCRIPT.ION", "a.txt een\r\nbbbbbbbbbbbb twee\r\n");
-  put_area_file(deep, "a.txt");         // C:\\packet\ddd...\a.txt: 77 characters
-  put_area_file(deep, "bbbbbbbbbbbb");  // 84: more than the record's 79
+  p.files.put(deep + "/DESCRIPT.ION", "abc.txt een\r\nabcd.txt twee\r\n");
+  put_area_file(deep, "abc.txt");   // C:\\packet\ddd...\abc.txt: 79 characters and the closing zero
+  put_area_file(deep, "abcd.txt");  // 80: no room for the zero
   EXPECT_EQ(run(deep), 0);
-  EXPECT_EQ(p.files.get(dat), fbb_label("C:\\\\packet\\" + std::string(60, 'd') + "\\a.txt", "een", now_1994));
-  EXPECT_NE(window().find("bbbbbbbbbbbb  twee\r\n  (pad te lang voor FBB, geen label)\r\n"), std::string::npos)
+  const std::string kept = "C:\\\\packet\\" + std::string(60, 'd') + "\\abc.txt";
+  ASSERT_EQ(kept.size(), 79u);
+  EXPECT_EQ(p.files.get(dat), fbb_label(kept, "een", now_1994));
+  EXPECT_NE(window().find("abcd.txt      twee\r\n  (pad te lang voor FBB, geen label)\r\n"), std::string::npos)
       << window();
 }
 
@@ -422,6 +424,10 @@ TEST(FbbVirtualPath, AsXfbbdNamesTheFilesOfADirectory) {
       {"outside every drive", fbb, "/srv/elders", {}, std::nullopt},
       {"the first drive that holds it gives the letter", nested, "/srv/fbb/var/fbbdos/packet", 2,
        "A:\\var\\fbbdos\\\\packet\\"},
+      // xfbbd looks a label up under the closest drive's name, never the outermost's.
+      {"no drive named: the closest that holds it", nested, "/srv/fbb/var/fbbdos/packet", {},
+       "A:\\var\\fbbdos\\\\packet\\"},
+      {"named on a drive that does not hold it", nested, "/srv/el", 2, std::nullopt},
       {"named on drive A", nested, "/srv/fbb/var/fbbdos/packet", 0, "A:\\\\var\\fbbdos\\packet\\"},
       {"a YAPP folder on no drive", nested, "/srv/yapp", {}, std::nullopt},
   };
