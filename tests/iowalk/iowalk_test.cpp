@@ -401,6 +401,8 @@ TEST_P(IoWalk, DesclinkOnFbb) {
   w.how = [](const e2e::TempDir& c) {
     e2e::Run r{{"c:\\PACKET"}, c.path()};
     r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}, {"FBB_WORD_SIZE", "64"}};
+    // New labels are dated by the clock: every run of the walk at one instant.
+    e2e::fake_time(r, "2024-06-15 12:00:00", e2e::FakeClock::Stopped);
     return r;
   };
   w.codes = {0, 1, 2, 101};

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -327,6 +328,11 @@ class RealFiles final : public Files {
     // Changing into a directory needs the right to search it.
     if (::faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) return DosError::AccessDenied;
     return DosError::None;
+  }
+  bool on_read_only_file_system(std::string_view path) override {
+    auto host = resolve(path, Purpose::Existing);
+    struct statvfs st;
+    return host && ::statvfs(host->c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0;
   }
   DosResult<std::string> host_path(std::string_view path) override {
     auto host = resolve(path.empty() ? std::string_view(".") : path, Purpose::Existing);
