@@ -72,6 +72,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual DosDate today() = 0;
   virtual DosTime now() = 0;
+  // Not a DOS service: the instant as seconds since 1970 UTC, no zone in it,
+  // as FBB on Linux stamps its records (time(NULL)).
+  virtual std::int64_t seconds_since_1970() = 0;
   // Keeps the time of day. A refused date or a failed call leaves the clock
   // as it was; the result only says whether the clock changed.
   virtual bool set_date(int year, int month, int day) = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "desclink/io_report.h"
 #include "desclink/texts.h"
 #include "desclink/unix_time.h"
+#include "host/elf_word_size.h"
+#include "host/label_layout.h"
 
 namespace desclink {
 
@@ -56,6 +59,10 @@ class Importer {
   int refuse_outside(std::string_view area);
   // Each of these gives the exit code where a failure ends the run, else nothing.
   std::optional<int> open_fbb_labels();
+  // The layout of the labels of this FBB: the file's own where it tells,
+  // else that of the xfbbd serving the configuration, or the setting.
+  std::optional<int> choose_layout(std::string_view bytes, const host::LabelRecordLayout*& chosen);
+  int refuse_layout(const std::string& why);
   std::optional<int> save_fbb_labels();
   bool dir_exists(std::string_view path);
   void show_title();
@@ -168,7 +175,7 @@ std::optional<int> Importer::write_label(common::File* labels, std::string_view 
     spelt = cut == std::string::npos ? *host : host->substr(cut + 1);
   }
   const std::string virtual_path = virtual_dir_ + spelt;
-  if (virtual_path.size() >= host::label_record_64.path_width) {
+  if (virtual_path.size() >= fbb_labels_->layout().path_width) {
     (void)os_.screen.write_line(texts::path_too_long);
     return std::nullopt;
   }
@@ -281,8 +288,65 @@ std::optional<int> Importer::open_fbb_labels() {
     bytes.resize(have);
     if (auto exit = check_io(file.close(), label_path_)) return exit;
   }
-  fbb_labels_.emplace(std::move(bytes), host::label_record_64);
+  const host::LabelRecordLayout* layout = nullptr;
+  if (auto exit = choose_layout(bytes, layout)) return exit;
+  fbb_labels_.emplace(std::move(bytes), *layout);
   return std::nullopt;
+}
+
+int Importer::refuse_layout(const std::string& why) {
+  return refuse({why, std::string(texts::nothing_written) + label_path_ + "."});
+}
+
+std::optional<int> Importer::choose_layout(std::string_view bytes, const host::LabelRecordLayout*& chosen) {
+  using host::WordSize;
+  const auto bits = [](WordSize w) { return std::string(w == WordSize::Bits32 ? "32" : "64"); };
+  const std::string setting(host::word_size_setting);
+  std::optional<WordSize> stated;
+  if (auto value = os_.environment.get(setting)) {
+    stated = host::stated_word_size(*value);
+    if (!stated) return refuse_layout(setting + "=" + *value + std::string(texts::no_word_size));
+  }
+  const auto exe_problem = [&](host::ExecutableKind k, const std::string& exe) {
+    std::string_view what = k == host::ExecutableKind::Missing  ? texts::exe_missing
+                            : k == host::ExecutableKind::NotElf ? texts::exe_not_elf
+                                                                : texts::exe_other_kind;
+    return refuse_layout(exe + std::string(what) + std::string(texts::no_word_size_from_exe));
+  };
+  // What the file or a running xfbbd shows, the setting must agree with.
+  const auto told = [&](WordSize w, const std::string& by) -> std::optional<int> {
+    if (stated && *stated != w)
+      return refuse_layout(setting + "=" + bits(*stated) + std::string(texts::does_not_match) + by +
+                           std::string(texts::that_is) + bits(w) + std::string(texts::bit_fbb));
+    chosen = &host::label_record(w);
+    return std::nullopt;
+  };
+  switch (host::label_file_kind(bytes)) {
+    case host::LabelFileKind::Bits32: return told(WordSize::Bits32, label_path_);
+    case host::LabelFileKind::Bits64: return told(WordSize::Bits64, label_path_);
+    case host::LabelFileKind::NeitherLength:
+      return refuse_layout(label_path_ + std::string(texts::not_a_label_file) + std::to_string(bytes.size()) +
+                           std::string(texts::no_whole_records));
+    case host::LabelFileKind::CannotTell:
+      return refuse_layout(std::string(texts::cannot_tell_from) + label_path_ + std::string(texts::cannot_tell_which));
+    case host::LabelFileKind::Empty: break;
+  }
+  if (auto running = host::running_xfbbd(os_.files, fbb_->file)) {
+    const host::ExecutableKind k = host::executable_kind(os_.files, *running);
+    if (auto w = host::word_size_of(k)) return told(*w, std::string(texts::the_running_xfbbd) + *running);
+    return exe_problem(k, *running);
+  }
+  // The xfbbd that is installed is only presumed to be the one this
+  // configuration belongs to: a sysop who states the size (an FBB tree of
+  // another architecture beside Debian's own) knows better.
+  if (stated) return told(*stated, setting);
+  const std::string exe(host::debian_xfbbd);
+  const host::ExecutableKind k = host::executable_kind(os_.files, exe);
+  if (k == host::ExecutableKind::Missing)
+    return refuse_layout(std::string(texts::no_installation) + label_path_ + std::string(texts::is_empty_and) + exe +
+                         std::string(texts::and_no_setting));
+  if (auto w = host::word_size_of(k)) return told(*w, exe);
+  return exe_problem(k, exe);
 }
 
 // The whole file goes to a new one that is made durable and then renamed

@@ -57,6 +57,7 @@ class LabelFile {
   // the new ones); no label is put after it.
   std::array<std::string_view, 2> pieces();
   bool changed() const { return changed_; }
+  const host::LabelRecordLayout& layout() const { return layout_; }
 
  private:
   std::string_view record(std::uint32_t r) const;

@@ -400,7 +400,7 @@ TEST_P(IoWalk, DesclinkOnFbb) {
   };
   w.how = [](const e2e::TempDir& c) {
     e2e::Run r{{"c:\\PACKET"}, c.path()};
-    r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}};
+    r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}, {"FBB_WORD_SIZE", "64"}};
     return r;
   };
   w.codes = {0, 1, 2, 101};

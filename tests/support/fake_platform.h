@@ -43,6 +43,7 @@ class FakeClock final : public common::Clock {
  public:
   common::DosDate today() override { return date; }
   common::DosTime now() override { return time; }
+  std::int64_t seconds_since_1970() override { return instant; }
   bool set_date(int year, int month, int day) override;
   void set(int year, int month, int day) {
     date = {static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
@@ -51,6 +52,7 @@ class FakeClock final : public common::Clock {
 
   common::DosDate date{1994, 1, 17, 1};
   common::DosTime time{12, 0, 0, 0};
+  std::int64_t instant = 758808000;  // 17 January 1994 12:00 UTC; not kept in step with date and time
   bool refuse_set = false;  // as without the right to set the clock
 };
 
