@@ -4,7 +4,7 @@
 #include "common/hint.h"
 #include "common/text_reader.h"
 #include "host/fbb_config.h"
-#include "weedout/stages.h"
+#include "weedout/setup.h"
 
 namespace weedout {
 

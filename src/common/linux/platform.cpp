@@ -19,9 +19,9 @@
 
 namespace common::linux_host {
 
-DosError write_all(int fd, const char* data, std::size_t size, std::optional<std::uint64_t> position) {
+DosError write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = position ? ::pwrite(fd, data, size, static_cast<off_t>(*position)) : ::write(fd, data, size);
+    ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno == EBADF ? DosError::FileNotOpen : DosError::DiskWrite;
@@ -29,7 +29,6 @@ DosError write_all(int fd, const char* data, std::size_t size, std::optional<std
     if (n == 0) return DosError::DiskWrite;
     data += n;
     size -= static_cast<std::size_t>(n);
-    if (position) *position += static_cast<std::uint64_t>(n);
   }
   return DosError::None;
 }
@@ -100,7 +99,6 @@ class RealMemory final : public Memory {
   std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override {
     return std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[bytes]);
   }
-  bool may_grow(std::size_t) override { return true; }
 };
 
 }  // namespace
