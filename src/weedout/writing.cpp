@@ -34,7 +34,10 @@ bool Gathering::take(common::Memory& memory, std::span<std::byte> buffer, std::s
                      std::size_t active) {
   window = buffer;
   record_size = size;
-  chunk = std::min(std::max<std::size_t>(most, 1), std::max<std::size_t>(active, 1));
+  // At least a twelfth of the list: the fewer the chunks, the closer together
+  // a chunk's records lie in INF.SYS and the fewer reads take them, and a
+  // twelfth of a million users is 30 MB beside the list's 16.
+  chunk = std::min(std::max<std::size_t>({most, active / 12, 1}), std::max<std::size_t>(active, 1));
   return out.take(memory, chunk * record_size) && places.take(memory, chunk) &&
          pieces.take(memory, 2 * (window.size() / record_size) + 1);
 }
@@ -45,9 +48,9 @@ bool Gathering::take(common::Memory& memory, std::span<std::byte> buffer, std::s
 // only once its bytes are in INF.$$$.
 //
 // A read takes the next record and those after it in the file for as long as
-// the records it passes over stay within an eighth of those it needs, so the
-// pass reads at most 9/8 of the records it writes. The records passed over
-// land in the window.
+// the records it passes over stay within eight times those it needs: a call
+// costs about what copying ten records from the cache does. The records
+// passed over land in the window.
 bool gather_out(Report& report, const UserList& list, File& source, File& target, const Gathering& room,
                 std::uint64_t& count) {
   const std::size_t record_size = room.record_size;
@@ -71,7 +74,7 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
       std::uint64_t used = 1, passed = 0;
       for (std::size_t j = i + 1; j < n && places[j].no - first <= window_records; ++j) {
         const std::uint64_t gap = places[j].no - 1 - places[last].no;
-        if ((passed + gap) * 8 > used + 1) break;
+        if (passed + gap > (used + 1) * 8) break;
         passed += gap;
         ++used;
         last = j;
