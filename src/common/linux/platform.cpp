@@ -3,6 +3,7 @@
 #include "common/linux/platform.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,6 +97,10 @@ class RealEnvironment final : public Environment {
 
 class RealMemory final : public Memory {
  public:
+  // Blocks of a megabyte or more are mapped on their own and given back when
+  // freed, so that what one step of a run frees is not still counted beside
+  // what the next step takes.
+  RealMemory() { (void)::mallopt(M_MMAP_THRESHOLD, 1 << 20); }
   std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override {
     return std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[bytes]);
   }
