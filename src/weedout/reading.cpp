@@ -115,11 +115,8 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
   const Fit by_length = fit_by_length(length);
   if (by_length == Fit::Dos || by_length == Fit::Neither) return std::nullopt;
   Room<std::byte> sample;
-  if (!sample.take(os.memory, static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes)))) {
-    report.line(texts::failed);
-    report.line(texts::error9);
-    return Exit::NoMemory;
-  }
+  if (!sample.take(os.memory, static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes))))
+    return report.fail(texts::error9, Exit::NoMemory);
   if (!read_start(source, {sample.begin(), sample.size()})) {
     report.line(texts::failure);
     report.say(texts::error3);
@@ -142,11 +139,6 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
 std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file, std::span<std::byte> buffer,
                               DateField valid_from, UserList& list, Counts& counts) {
   RecordReader reader(source, buffer, file.layout.record_size);
-  auto no_memory = [&] {
-    report.line(texts::failed);
-    report.line(texts::error9);
-    return Exit::NoMemory;
-  };
   for (;;) {
     auto got = reader.next();
     if (got == RecordReader::Got::End) break;
@@ -166,7 +158,7 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
         ++counts.count;
         // Positions are held in 32 bits; a longer list cannot be held either.
         if (counts.records >= UserList::none || !list.add(call_sign_of(user), static_cast<std::uint32_t>(counts.records)))
-          return no_memory();
+          return report.fail(texts::error9, Exit::NoMemory);
         if (auto mark = progress_mark(counts.count); !mark.empty()) {
           report.say(mark);
           report.flush();
@@ -174,7 +166,7 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
         break;
     }
   }
-  if (!list.finish()) return no_memory();
+  if (!list.finish()) return report.fail(texts::error9, Exit::NoMemory);
   return std::nullopt;
 }
 

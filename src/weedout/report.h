@@ -25,6 +25,12 @@ class Report {
   void say(std::string_view text) { common::must(console_.write(text), at_console); }
   void line(std::string_view text = {}) { common::must(console_.write_line(text), at_console); }
   void flush() { common::must(console_.flush(), at_console); }
+  // "FAILED." and the error's line; gives the run's exit.
+  Exit fail(std::string_view error, Exit exit) {
+    line(texts::failed);
+    line(error);
+    return exit;
+  }
 
  private:
   common::Console& console_;

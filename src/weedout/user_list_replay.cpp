@@ -41,13 +41,9 @@ namespace weedout {
 // of it. Each insertion then costs eight block look-ups (a bit count over the
 // block starts), eight counts over at most 256 classes, 16 ranges of at most
 // 13 comparisons, eight class updates of at most 64 buckets each, and
-// O(log n) labels respaced amortised. So the replay is O(n log n) for every
-// list, whatever its cases, duplicates and SSID bytes: nothing in it depends
-// on how far a walk would have gone. Memory is O(n): 16 bytes a node for the
-// labels and links, 16 for the sort (freed before the labels are had), 8 for
-// its key by rank, 4 each for its rank and the node of a rank, 1 for the
-// positions where its blocks hold classes, and 13 a class; a node adds at
-// most one class at each position.
+// O(log n) labels respaced amortised: O(n log n) for every list, whatever
+// its cases, duplicates and SSID bytes. Memory is O(n): at most 33 bytes a
+// node at a time, and 13 a class; a node adds at most one class a position.
 namespace {
 
 constexpr std::uint32_t no_node = UserList::none;

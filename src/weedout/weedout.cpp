@@ -86,14 +86,10 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   report.line(texts::reading);
   report.say(texts::pass_indent);
 
-  auto no_memory = [&] {
-    report.line(texts::failed);
-    report.line(texts::error9);
-    return to_int(Exit::NoMemory);
-  };
   // The reading pass's buffer is the writing pass's window later.
   Room<std::byte> buffer;
-  if (!buffer.take(os.memory, std::max<std::size_t>(buffers.read_records, 1) * record_size)) return no_memory();
+  if (!buffer.take(os.memory, std::max<std::size_t>(buffers.read_records, 1) * record_size))
+    return to_int(report.fail(texts::error9, Exit::NoMemory));
 
   // The reading pass: kinds, counts and the list of the active users.
   UserList list(os.memory);
@@ -104,7 +100,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   // Had once the list is built, so that it never adds to the replay's peak.
   Gathering room;
   if (!room.take(os.memory, {buffer.begin(), buffer.size()}, record_size, buffers.write_records, list.size()))
-    return no_memory();
+    return to_int(report.fail(texts::error9, Exit::NoMemory));
   report.line(texts::done);
   show_statistics(report, counts);
 
@@ -134,21 +130,13 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   }
   no_failure = !failed((*target)->close()) && no_failure;
   no_failure = !failed((*source)->close()) && no_failure;
-  if (!no_failure) {
-    report.line(texts::failed);
-    report.line(texts::error5);
-    return to_int(Exit::CantClose);
-  }
+  if (!no_failure) return to_int(report.fail(texts::error5, Exit::CantClose));
   report.line(texts::ok);
 
   // The rotation.
   report.say(texts::renaming);
   report.flush();
-  if (!rotate(os.files, user_dir)) {
-    report.line(texts::failed);
-    report.line(texts::error8);
-    return to_int(Exit::CantRename);
-  }
+  if (!rotate(os.files, user_dir)) return to_int(report.fail(texts::error8, Exit::CantRename));
   report.line(texts::renamed);
   report.line(texts::finished);
   return to_int(Exit::Finished);
