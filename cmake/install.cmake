@@ -32,10 +32,16 @@ if(GROFF)
 else()
   message(STATUS "groff not found: PARTPOST.DOC is not made (the manual page is installed all the same)")
 endif()
-add_custom_target(sysopkit_docs ALL DEPENDS ${gzipped} ${partpost_doc})
+# The README, gzipped as Debian keeps documents longer than a few kilobytes.
+set(readme_gz ${CMAKE_BINARY_DIR}/doc/README.md.gz)
+add_custom_command(OUTPUT ${readme_gz}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/README.md > ${readme_gz}
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md VERBATIM)
+add_custom_target(sysopkit_docs ALL DEPENDS ${gzipped} ${partpost_doc} ${readme_gz})
 
 install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md DESTINATION ${sysopkit_docdir})
+install(FILES ${readme_gz} DESTINATION ${sysopkit_docdir})
 install(FILES ${partpost_doc} DESTINATION ${sysopkit_docdir})
 install(DIRECTORY examples/bbs DESTINATION ${sysopkit_docdir}/examples
         PATTERN .gitattributes EXCLUDE)
@@ -43,7 +49,13 @@ install(FILES examples/schedule/dedezo.service examples/schedule/dedezo.timer
         DESTINATION ${sysopkit_docdir}/examples/systemd)
 install(FILES examples/schedule/sysopkit-dedezo.cron DESTINATION ${sysopkit_docdir}/examples/cron)
 # WEEDOUT's script for FBB's script/maintenance/ folder; the sysop installs it executable.
-install(FILES examples/fbb/maintenance/30_weedout DESTINATION ${sysopkit_docdir}/examples/fbb/maintenance)
 install(PROGRAMS examples/schedule/dedezo-hourly DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit)
-# WEEDOUT for FBB's script/maintenance/ folder; the sysop installs it there executable.
-install(FILES examples/fbb/maintenance/30_weedout DESTINATION ${sysopkit_docdir}/examples/fbb/maintenance)
+# What FBB's own folders link to, so that an upgrade reaches them and a removal
+# leaves nothing there that still starts: the PG programs' starters and
+# WEEDOUT's maintenance script.
+install(PROGRAMS examples/fbb/pg/talix examples/fbb/pg/daystamp DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit/pg)
+install(PROGRAMS examples/fbb/maintenance/30_weedout DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit/maintenance)
+# The message filter is the sysop's own copy of this sample, which outlives the package.
+install(FILES examples/fbb/filter/m_filter DESTINATION ${sysopkit_docdir}/examples/fbb/filter)
+# The settings a sysop edits: a conffile of the package.
+install(FILES packaging/sysopkit.default DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default RENAME sysopkit)

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const bool own_setup = data[0] & 1;
-  const weedout::Layout layout = data[0] & 2 ? weedout::wide_layout : weedout::dos_layout;
+  const weedout::Layout layout = data[0] & 2 ? host::user_record_64 : host::user_record_32;
   const std::int32_t weeks = data[0] >> 2;
   const std::size_t size_of = layout.record_size;
   auto parts = fuzz::sections(fuzz::as_text(data + 1, size - 1), 2);

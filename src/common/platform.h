@@ -2,6 +2,7 @@
 // common/linux, the fakes in tests/support.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual DosDate today() = 0;
   virtual DosTime now() = 0;
+  // Not a DOS service: the instant as seconds since 1970 UTC, no zone in it,
+  // as FBB on Linux stamps its records (time(NULL)).
+  virtual std::int64_t seconds_since_1970() = 0;
   // Keeps the time of day. A refused date or a failed call leaves the clock
   // as it was; the result only says whether the clock changed.
   virtual bool set_date(int year, int month, int day) = 0;
@@ -103,6 +107,14 @@ class File {
   virtual DosError sync() = 0;
   virtual DosResult<DosDateTime> last_write() = 0;
   virtual DosError close() = 0;
+  // Not a DOS service: whether `path` still names this very file (not a file
+  // made at that name since, nor nothing), asked of an open file. A
+  // replacement asks it of its temporary before the rename: another run may
+  // have taken the name. A file that cannot tell answers false.
+  virtual DosResult<bool> is_at(std::string_view path) {
+    (void)path;
+    return false;
+  }
 
   DosError write(std::string_view bytes) {
     return write(std::as_bytes(std::span<const char>(bytes.data(), bytes.size())));
@@ -112,6 +124,15 @@ class File {
 using FileHandle = std::unique_ptr<File>;
 
 enum class OpenMode : std::uint8_t { Read, Write, ReadWrite };
+
+// A lock held on a lock file (Files::lock), until it is dropped or the
+// process ends, however it ends.
+class Lock {
+ public:
+  virtual ~Lock() = default;
+};
+
+using LockHandle = std::unique_ptr<Lock>;
 
 struct DirEntry {
   std::string name;  // as the directory holds it
@@ -151,6 +172,13 @@ class Files {
   // answer DiskWrite although the new name is already there.
   virtual DosError link(std::string_view existing, std::string_view new_name) = 0;
   virtual DosError replace(std::string_view from, std::string_view to) = 0;
+
+  // Not a DOS service: an advisory lock of this process on the lock file at
+  // `path`, made empty where it is missing and never removed. While another
+  // process holds it, it is tried again until `wait` has passed; then the
+  // answer is an empty handle. A lock file that cannot be opened or made is
+  // an error. Nothing else is locked: FBB never sees it. See run_lock.h.
+  virtual DosResult<LockHandle> lock(std::string_view path, std::chrono::milliseconds wait) = 0;
 
   // Not a DOS service: the absolute host path of an existing entry, each
   // component spelt as the directory holds it, for programs that must name

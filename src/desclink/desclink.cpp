@@ -5,6 +5,9 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/closing.h"
 #include "common/run_frame.h"
@@ -14,6 +17,8 @@
 #include "desclink/io_report.h"
 #include "desclink/texts.h"
 #include "desclink/unix_time.h"
+#include "host/elf_word_size.h"
+#include "host/label_layout.h"
 
 namespace desclink {
 
@@ -54,6 +59,10 @@ class Importer {
   int refuse_outside(std::string_view area);
   // Each of these gives the exit code where a failure ends the run, else nothing.
   std::optional<int> open_fbb_labels();
+  // The layout of the labels of this FBB: the file's own where it tells,
+  // else that of the xfbbd serving the configuration, or the setting.
+  std::optional<int> choose_layout(std::string_view bytes, const host::LabelRecordLayout*& chosen);
+  int refuse_layout(const std::string& why);
   std::optional<int> save_fbb_labels();
   bool dir_exists(std::string_view path);
   void show_title();
@@ -61,8 +70,15 @@ class Importer {
   // CHECKIO: where `error` was a failure, the report and the exit code it causes.
   std::optional<int> check_io(DosError error, std::string_view name);
   // WRITELABEL: one file's label, into the label file or FBB's labels in hand.
+  // `on_disk` is the name as the directory spells it, where that is known.
   std::optional<int> write_label(common::File* labels, std::string_view directory, std::string_view name,
-                                 std::string_view description);
+                                 std::string_view description, const std::string* on_disk);
+  // The area's entries, listed once, so that a name in another case than
+  // the disk's costs no search of its own.
+  void list_area();
+  // The entry `name` finds in the area: "" when there is none, nothing when
+  // the listing cannot tell and the name is to be looked up as it is.
+  std::optional<std::string> area_spelling(std::string_view name) const;
 
   common::Platform& os_;
   const common::CommandTail& tail_;
@@ -79,6 +95,11 @@ class Importer {
   std::string home_dir_;
   std::uint16_t saved_cursor_ = common::normal_cursor_shape;
   LabelRec record_{};
+  // The area's entries by upper-cased name, each with every spelling the
+  // directory holds, in byte order; unset where the area was not listed.
+  std::optional<std::unordered_map<std::string, std::vector<std::string>>> area_names_;
+  // The area as the host names it, where the files are opened through.
+  std::string open_dir_;
 };
 
 bool Importer::file_exists(std::string_view name) {
@@ -132,9 +153,9 @@ std::optional<int> Importer::check_io(DosError error, std::string_view name) {
 }
 
 std::optional<int> Importer::write_label(common::File* labels, std::string_view directory, std::string_view name,
-                                         std::string_view description) {
+                                         std::string_view description, const std::string* on_disk) {
   const std::string path = std::string(directory) + std::string(name);
-  auto opened = os_.files.open(path, OpenMode::ReadWrite);
+  auto opened = os_.files.open(on_disk ? open_dir_ + *on_disk : path, OpenMode::ReadWrite);
   if (auto exit = check_io(opened.error(), path)) return exit;
   common::Closing file{std::move(opened.value())};
   auto stamp = file.file->last_write();
@@ -146,18 +167,48 @@ std::optional<int> Importer::write_label(common::File* labels, std::string_view 
     return check_io(labels->write(std::span<const std::byte>(record_)), label_path_);
   }
   // FBB names the file as the directory spells it.
-  std::string on_disk(name);
-  if (auto host = os_.files.host_path(path)) {
+  std::string spelt(name);
+  if (on_disk) {
+    spelt = *on_disk;
+  } else if (auto host = os_.files.host_path(path)) {
     std::size_t cut = host->find_last_of('/');
-    on_disk = cut == std::string::npos ? *host : host->substr(cut + 1);
+    spelt = cut == std::string::npos ? *host : host->substr(cut + 1);
   }
-  const std::string virtual_path = virtual_dir_ + on_disk;
-  if (virtual_path.size() >= fbb::path_width) {
+  const std::string virtual_path = virtual_dir_ + spelt;
+  if (virtual_path.size() >= fbb_labels_->layout().path_width) {
     (void)os_.screen.write_line(texts::path_too_long);
     return std::nullopt;
   }
   fbb_labels_->put(virtual_path, description, time);
   return std::nullopt;
+}
+
+void Importer::list_area() {
+  // AREADIR is a prefix of the names; only one that ends in a separator (or
+  // none at all) is a directory whose entries the names are.
+  if (!area_dir_.empty() && area_dir_.back() != '\\' && area_dir_.back() != '/') return;
+  auto entries = os_.files.find(area_dir_, "*");
+  if (!entries) return;
+  area_names_.emplace();
+  area_names_->reserve(entries->size());
+  for (common::DirEntry& e : *entries) (*area_names_)[common::upper(e.name)].push_back(std::move(e.name));
+  // Opened by the host's name of the area, the files cost no look-up of the
+  // area's own path each. A ".." is left to the system, which takes it
+  // after a link where the name alone would not.
+  open_dir_ = area_dir_;
+  if (area_dir_.empty() || area_dir_.find("..") != std::string::npos) return;
+  if (auto host = os_.files.host_path(area_dir_)) open_dir_ = *host + "/";
+}
+
+std::optional<std::string> Importer::area_spelling(std::string_view name) const {
+  if (!area_names_ || name.empty() || name == "." || name == ".." || name.find_first_of("\\/:") != std::string_view::npos)
+    return std::nullopt;
+  auto found = area_names_->find(common::upper(std::string(name)));
+  if (found == area_names_->end()) return std::string();
+  // An exact match wins, else the first spelling in byte order.
+  const std::vector<std::string>& spellings = found->second;
+  if (std::find(spellings.begin(), spellings.end(), name) != spellings.end()) return std::string(name);
+  return spellings.front();
 }
 
 bool Importer::installed_copy() const {
@@ -222,17 +273,80 @@ std::optional<int> Importer::open_fbb_labels() {
   if (opened.error() != DosError::FileNotFound) {
     if (auto exit = check_io(opened.error(), label_path_)) return exit;
     common::Closing file{std::move(opened.value())};
-    std::array<std::byte, 16 * 1024> block{};
+    auto size = file.file->size();
+    if (auto exit = check_io(size.error(), label_path_)) return exit;
+    // Read in one piece of the size the file has, and on to its real end.
+    bytes.resize(static_cast<std::size_t>(*size) + 1);
+    std::size_t have = 0;
     for (;;) {
-      auto got = file.file->read(block);
+      if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+      auto got = file.file->read(std::as_writable_bytes(std::span<char>(bytes.data() + have, bytes.size() - have)));
       if (auto exit = check_io(got.error(), label_path_)) return exit;
       if (*got == 0) break;
-      bytes.append(reinterpret_cast<const char*>(block.data()), *got);
+      have += *got;
     }
+    bytes.resize(have);
     if (auto exit = check_io(file.close(), label_path_)) return exit;
   }
-  fbb_labels_.emplace(std::move(bytes));
+  const host::LabelRecordLayout* layout = nullptr;
+  if (auto exit = choose_layout(bytes, layout)) return exit;
+  fbb_labels_.emplace(std::move(bytes), *layout);
   return std::nullopt;
+}
+
+int Importer::refuse_layout(const std::string& why) {
+  return refuse({why, std::string(texts::nothing_written) + label_path_ + "."});
+}
+
+std::optional<int> Importer::choose_layout(std::string_view bytes, const host::LabelRecordLayout*& chosen) {
+  using host::WordSize;
+  const auto bits = [](WordSize w) { return std::string(w == WordSize::Bits32 ? "32" : "64"); };
+  const std::string setting(host::word_size_setting);
+  std::optional<WordSize> stated;
+  if (auto value = os_.environment.get(setting)) {
+    stated = host::stated_word_size(*value);
+    if (!stated) return refuse_layout(setting + "=" + *value + std::string(texts::no_word_size));
+  }
+  const auto exe_problem = [&](host::ExecutableKind k, const std::string& exe) {
+    std::string_view what = k == host::ExecutableKind::Missing  ? texts::exe_missing
+                            : k == host::ExecutableKind::NotElf ? texts::exe_not_elf
+                                                                : texts::exe_other_kind;
+    return refuse_layout(exe + std::string(what) + std::string(texts::no_word_size_from_exe));
+  };
+  // What the file or a running xfbbd shows, the setting must agree with.
+  const auto told = [&](WordSize w, const std::string& by) -> std::optional<int> {
+    if (stated && *stated != w)
+      return refuse_layout(setting + "=" + bits(*stated) + std::string(texts::does_not_match) + by +
+                           std::string(texts::that_is) + bits(w) + std::string(texts::bit_fbb));
+    chosen = &host::label_record(w);
+    return std::nullopt;
+  };
+  switch (host::label_file_kind(bytes)) {
+    case host::LabelFileKind::Bits32: return told(WordSize::Bits32, label_path_);
+    case host::LabelFileKind::Bits64: return told(WordSize::Bits64, label_path_);
+    case host::LabelFileKind::NeitherLength:
+      return refuse_layout(label_path_ + std::string(texts::not_a_label_file) + std::to_string(bytes.size()) +
+                           std::string(texts::no_whole_records));
+    case host::LabelFileKind::CannotTell:
+      return refuse_layout(std::string(texts::cannot_tell_from) + label_path_ + std::string(texts::cannot_tell_which));
+    case host::LabelFileKind::Empty: break;
+  }
+  if (auto running = host::running_xfbbd(os_.files, fbb_->file)) {
+    const host::ExecutableKind k = host::executable_kind(os_.files, *running);
+    if (auto w = host::word_size_of(k)) return told(*w, std::string(texts::the_running_xfbbd) + *running);
+    return exe_problem(k, *running);
+  }
+  // The xfbbd that is installed is only presumed to be the one this
+  // configuration belongs to: a sysop who states the size (an FBB tree of
+  // another architecture beside Debian's own) knows better.
+  if (stated) return told(*stated, setting);
+  const std::string exe(host::debian_xfbbd);
+  const host::ExecutableKind k = host::executable_kind(os_.files, exe);
+  if (k == host::ExecutableKind::Missing)
+    return refuse_layout(std::string(texts::no_installation) + label_path_ + std::string(texts::is_empty_and) + exe +
+                         std::string(texts::and_no_setting));
+  if (auto w = host::word_size_of(k)) return told(*w, exe);
+  return exe_problem(k, exe);
 }
 
 // The whole file goes to a new one that is made durable and then renamed
@@ -245,7 +359,9 @@ std::optional<int> Importer::save_fbb_labels() {
   auto created = os_.files.create_temporary(fresh, label_path_);
   if (auto exit = check_io(created.error(), fresh)) return exit;
   common::Closing out{std::move(created.value())};
-  DosError e = out.file->write(fbb_labels_->bytes());
+  DosError e = DosError::None;
+  for (std::string_view piece : fbb_labels_->pieces())
+    if (!common::failed(e) && !piece.empty()) e = out.file->write(piece);
   if (!common::failed(e)) e = out.file->sync();
   if (DosError c = out.close(); !common::failed(e)) e = c;
   if (!common::failed(e)) e = os_.files.replace(fresh, label_path_);
@@ -305,6 +421,7 @@ int Importer::run() {
     labels.file = std::move(opened.value());
   }
 
+  list_area();
   common::TextReader reader(*source.file);
   common::String<255> desc_line;
   while (!reader.at_end()) {
@@ -319,8 +436,10 @@ int Importer::run() {
 
     const std::string_view name = trim_spaces(entry_name.view());
     const std::string_view text = trim_spaces(entry_text.view());
-    if (file_exists(area_dir_ + std::string(name))) {
-      if (auto exit = write_label(labels.file.get(), area_dir_, name, text)) return *exit;
+    const std::optional<std::string> on_disk = area_spelling(name);
+    if (on_disk && on_disk->empty()) continue;
+    if (file_exists(on_disk ? open_dir_ + *on_disk : area_dir_ + std::string(name))) {
+      if (auto exit = write_label(labels.file.get(), area_dir_, name, text, on_disk ? &*on_disk : nullptr)) return *exit;
     }
   }
   if (auto exit = check_io(reader.error(), texts::descript_name)) return *exit;

@@ -7,6 +7,7 @@
 
 #include "common/closing.h"
 #include "common/hint.h"
+#include "common/run_lock.h"
 #include "host/fbb_config.h"
 #include "spreuk/texts.h"
 
@@ -87,10 +88,12 @@ common::DosError write_language(common::Files& files, const Paths& paths, const 
   Closing out{std::move(*fresh)};
   common::DosError e = out.file->write(line);
   if (!failed(e)) e = out.file->sync();
-  if (auto c = out.close(); !failed(e)) e = c;
-  if (!failed(e)) e = files.replace(paths.new_language, paths.language);
-  if (failed(e)) (void)files.erase(paths.new_language);
-  return e;
+  if (failed(e)) {
+    (void)out.close();
+    (void)files.erase(paths.new_language);
+    return e;
+  }
+  return common::replace_written(files, out, paths.new_language, paths.language);
 }
 
 // Every step of the run; the first failure ends it, with the files closed.
@@ -99,6 +102,15 @@ common::DosError make_saying(common::Platform& os) {
   auto opened = open_list(os.files, paths);
   if (!opened) return opened.error();
   Closing list{std::move(*opened)};
+  // One run at a time over the text: a run by hand and one from cron share
+  // NEDERLAN.$$$. The second waits and then makes a saying of its own.
+  const common::RunLock lock = common::RunLock::take(os.files, paths.language, common::WhenHeld::Wait);
+  if (lock.failed()) return lock.error();
+  if (lock.busy()) {
+    common::hint("another run still held " + common::lock_path_for(paths.language) + " after " +
+                 std::to_string(common::lock_wait.count() / 1000) + " seconds; the text is as it was");
+    return common::DosError::AccessDenied;
+  }
   if (auto e = may_replace(os.files, paths); failed(e)) return e;
 
   auto size = list.file->size();

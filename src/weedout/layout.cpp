@@ -1,6 +1,8 @@
 // WEEDOUT: telling the user list's record layout.
 #include "weedout/layout.h"
 
+#include "weedout/texts.h"
+
 namespace weedout {
 
 namespace {
@@ -36,8 +38,8 @@ bool zero(Record user, std::size_t from, std::size_t count) {
 }  // namespace
 
 Fit fit_by_length(std::uint64_t length) {
-  bool dos = length > 0 && length % dos_layout.record_size == 0;
-  bool wide = length > 0 && length % wide_layout.record_size == 0;
+  bool dos = length > 0 && length % host::user_record_32.record_size == 0;
+  bool wide = length > 0 && length % host::user_record_64.record_size == 0;
   if (dos && wide) return Fit::Either;
   if (dos) return Fit::Dos;
   if (wide) return Fit::Wide;
@@ -47,8 +49,14 @@ Fit fit_by_length(std::uint64_t length) {
 bool could_be(Record user, const Layout& layout) {
   if (byte_at(user, 0) == 0) return true;
   if (!call_shaped(user)) return false;
-  if (layout.last_connect_bytes == 8 && !(zero(user, 76, 4) && zero(user, 84, 4) && zero(user, 92, 4) && zero(user, 100, 4)))
-    return false;
+  // FBB keeps four longs in a row, the last connection the third of them:
+  // the last message number, the connection count, the last connection and
+  // the last YAPP date. In 8 bytes, their upper halves stay 0 before 2106.
+  if (layout.last_connection_width == 8) {
+    const std::size_t longs = layout.last_connection_offset - 2 * 8;
+    for (std::size_t i = 0; i < 4; ++i)
+      if (!zero(user, longs + 8 * i + 4, 4)) return false;
+  }
   std::uint64_t last = last_connect_of(user, layout);
   return last == 0 || last >= dos_epoch;
 }
@@ -59,18 +67,35 @@ Fit fit_by_content(std::span<const std::byte> sample) {
       if (!could_be(sample.subspan(at, layout.record_size), layout)) return false;
     return true;
   };
-  bool dos = all_could_be(dos_layout);
-  bool wide = all_could_be(wide_layout);
+  bool dos = all_could_be(host::user_record_32);
+  bool wide = all_could_be(host::user_record_64);
   if (dos && wide) return Fit::Either;
   if (dos) return Fit::Dos;
   if (wide) return Fit::Wide;
   return Fit::Neither;
 }
 
-std::optional<Layout> stated_layout(std::string_view setting) {
-  if (setting == "360") return dos_layout;
-  if (setting == "380") return wide_layout;
-  return std::nullopt;
+Statement stated_layout(const std::optional<std::string>& word_size, const std::optional<std::string>& weedout_layout) {
+  Statement by_size, by_record;
+  if (word_size && !word_size->empty()) {
+    by_size.setting = std::string(host::word_size_setting) + "=" + *word_size;
+    if (auto w = host::stated_word_size(*word_size)) by_size.layout = &host::user_record(*w);
+    else by_size.error = std::string(texts::bad_word_size) + *word_size + "\".";
+  }
+  if (weedout_layout && !weedout_layout->empty()) {
+    by_record.setting = std::string(texts::layout_setting) + "=" + *weedout_layout;
+    if (*weedout_layout == "360") by_record.layout = &host::user_record_32;
+    else if (*weedout_layout == "380") by_record.layout = &host::user_record_64;
+    else by_record.error = std::string(texts::bad_setting) + *weedout_layout + "\".";
+  }
+  if (!by_size.error.empty() || by_record.setting.empty()) return by_size;
+  if (!by_record.error.empty() || by_size.setting.empty()) return by_record;
+  if (by_size.layout != by_record.layout) by_size.error = by_size.setting + " and " + by_record.setting + std::string(texts::disagree);
+  return by_size;
+}
+
+bool contradicts(const Layout& stated, Fit by_content) {
+  return by_content == (stated.word_size == host::WordSize::Bits32 ? Fit::Wide : Fit::Dos);
 }
 
 }  // namespace weedout

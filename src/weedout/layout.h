@@ -6,17 +6,21 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "weedout/user_data.h"
 
 namespace weedout {
 
-// Lengths that both layouts fit: 19 DOS records are 18 of the 64-bit build.
+// Lengths that both layouts fit: 19 records of the 32-bit build (and DOS) are
+// 18 of the 64-bit build.
 inline constexpr std::size_t shared_block = 6840;
-// How much of such a list is looked at: 380 DOS or 360 wide records.
+// How much of a list is looked at: 380 records of 360 bytes or 360 of 380.
 inline constexpr std::size_t sample_bytes = 20 * shared_block;
 
+// Dos: the 360-byte records of DOS and the 32-bit builds; Wide: the 380-byte
+// ones of the 64-bit builds.
 enum class Fit : std::uint8_t { Dos, Wide, Either, Neither };
 
 // The layouts whose records the length makes a whole number of (an empty
@@ -37,7 +41,18 @@ bool could_be(Record user, const Layout& layout);
 // means that the content cannot tell.
 Fit fit_by_content(std::span<const std::byte> sample);
 
-// The layout WEEDOUT_LAYOUT states: "360" or "380"; nothing for any other value.
-std::optional<Layout> stated_layout(std::string_view setting);
+// What the environment states of the layout: FBB_WORD_SIZE (32 or 64, FBB's
+// word size, which DESCLINK reads too) or WEEDOUT_LAYOUT (360 or 380, the
+// older form). An empty value states nothing.
+struct Statement {
+  const Layout* layout = nullptr;  // nothing stated
+  std::string setting;             // as the sysop wrote it, "FBB_WORD_SIZE=64"
+  std::string error;               // a wrong value, or two settings that disagree
+};
+Statement stated_layout(const std::optional<std::string>& word_size, const std::optional<std::string>& weedout_layout);
+
+// Whether the records show the other layout than the one stated: every one
+// of them reads as a user in the other layout and not all of them in this.
+bool contradicts(const Layout& stated, Fit by_content);
 
 }  // namespace weedout

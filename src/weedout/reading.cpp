@@ -77,61 +77,78 @@ bool read_start(File& file, std::span<std::byte> want) {
 }
 
 // Why the list ended in an incomplete record, said after ERROR 3.
-std::string size_cause(std::uint64_t length, const Layout& layout, bool stated) {
+std::string size_cause(std::uint64_t length, const Layout& layout, const std::string& stated) {
   if (length == 0) return std::string(texts::empty_cause);
   std::string cause = std::string(texts::size_cause) + std::to_string(length);
-  if (stated) return cause + std::string(texts::size_cause_set_lead) + std::to_string(layout.record_size) + std::string(texts::size_cause_set);
+  if (!stated.empty())
+    return cause + std::string(texts::size_cause_set_lead) + std::to_string(layout.record_size) +
+           std::string(texts::size_cause_set) + stated + std::string(texts::size_cause_set_end);
   return cause + std::string(texts::size_cause_any);
 }
 
 }  // namespace
 
-// The layout of the list: as WEEDOUT_LAYOUT states it, else the one its length
-// fits, else the one its records fit. Refused where none of these tells;
-// a list that fits no layout by length is read as the DOS list it was taken
-// for before, which fails at its incomplete record. A length that fits the
-// 380-byte layout alone is also that of a DOS list ending in a piece of a
-// record (20 bytes past 1 record, 40 past 2...): where its records are DOS
-// records and no 380-byte ones, it is refused.
+// The layout of the list: as FBB_WORD_SIZE or WEEDOUT_LAYOUT states it, unless
+// its records show the other one; else the one its length fits, else the one
+// its records fit. Refused where none of these tells; a list that fits no
+// layout by length is read as the DOS list it was taken for before, which
+// fails at its incomplete record. A length that fits the 380-byte layout
+// alone is also that of a DOS list ending in a piece of a record (20 bytes
+// past 1 record, 40 past 2...): where its records are DOS records and no
+// 380-byte ones, it is refused.
 std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& source, std::uint64_t length,
-                                  const std::string& list_path, Layout& layout, bool& stated) {
-  layout = dos_layout;
-  stated = false;
-  auto refuse = [&](std::string_view why) {
+                                  const std::string& list_path, Layout& layout, std::string& stated) {
+  layout = host::user_record_32;
+  stated.clear();
+  auto refuse = [&](std::string_view why, std::string_view advice = texts::state_it) {
     report.line(texts::failed);
     report.say(texts::error10);
     report.line(list_path);
     report.line(why);
-    report.line(texts::state_it);
+    report.line(advice);
     return Exit::UnknownLayout;
   };
-  if (auto setting = os.environment.get(texts::layout_setting); setting && !setting->empty()) {
-    auto chosen = stated_layout(*setting);
-    if (!chosen) return refuse(std::string(texts::bad_setting) + *setting + "\".");
-    layout = *chosen;
-    stated = true;
+  const Statement statement =
+      stated_layout(os.environment.get(host::word_size_setting), os.environment.get(texts::layout_setting));
+  if (!statement.error.empty()) return refuse(statement.error);
+  const Fit by_length = fit_by_length(length);
+  // The records are looked at wherever the length leaves a choice or a
+  // stated layout makes whole records of it.
+  const bool look = statement.layout ? length > 0 && length % statement.layout->record_size == 0
+                                     : by_length == Fit::Wide || by_length == Fit::Either;
+  Fit by_content = Fit::Neither;
+  if (look) {
+    Room<std::byte> sample;
+    if (!sample.take(os.memory, static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes))))
+      return report.fail(texts::error9, Exit::NoMemory);
+    if (!read_start(source, {sample.begin(), sample.size()})) {
+      report.line(texts::failure);
+      report.say(texts::error3);
+      report.line(list_path);
+      return Exit::ReadFault;
+    }
+    by_content = fit_by_content({sample.begin(), sample.size()});
+  }
+  if (statement.layout) {
+    const bool is_32 = statement.layout->word_size == host::WordSize::Bits32;
+    if (contradicts(*statement.layout, by_content))
+      return refuse(statement.setting + std::string(texts::states) + std::string(is_32 ? texts::name_32 : texts::name_64) +
+                        std::string(texts::records_but) + std::string(is_32 ? texts::name_64 : texts::name_32) +
+                        std::string(texts::ones),
+                    texts::remove_it);
+    layout = *statement.layout;
+    stated = statement.setting;
     return std::nullopt;
   }
-  const Fit by_length = fit_by_length(length);
   if (by_length == Fit::Dos || by_length == Fit::Neither) return std::nullopt;
-  Room<std::byte> sample;
-  if (!sample.take(os.memory, static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes))))
-    return report.fail(texts::error9, Exit::NoMemory);
-  if (!read_start(source, {sample.begin(), sample.size()})) {
-    report.line(texts::failure);
-    report.say(texts::error3);
-    report.line(list_path);
-    return Exit::ReadFault;
-  }
-  const Fit by_content = fit_by_content({sample.begin(), sample.size()});
   if (by_length == Fit::Wide) {
     if (by_content == Fit::Dos) return refuse(texts::dos_cut_short);
-    layout = wide_layout;
+    layout = host::user_record_64;
     return std::nullopt;
   }
   switch (by_content) {
     case Fit::Dos: return std::nullopt;
-    case Fit::Wide: layout = wide_layout; return std::nullopt;
+    case Fit::Wide: layout = host::user_record_64; return std::nullopt;
     default: return refuse(texts::both_fit);
   }
 }

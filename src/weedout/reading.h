@@ -27,11 +27,11 @@ struct ListFile {
   const std::string& path;
   std::uint64_t length;  // 0 where its size is unknown
   Layout layout;
-  bool stated;  // the layout as WEEDOUT_LAYOUT states it
+  std::string stated;  // the setting that states the layout, "FBB_WORD_SIZE=64"; empty if none
 };
 
 std::optional<Exit> choose_layout(common::Platform& os, Report& report, common::File& source, std::uint64_t length,
-                                  const std::string& list_path, Layout& layout, bool& stated);
+                                  const std::string& list_path, Layout& layout, std::string& stated);
 // Reads INF.SYS through `buffer` (whole records): the kinds and counts of the
 // records, and the active users in `list` in key order.
 std::optional<Exit> read_pass(Report& report, common::File& source, const ListFile& file, std::span<std::byte> buffer,

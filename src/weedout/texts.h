@@ -70,19 +70,34 @@ inline constexpr std::string_view error10 = "ERROR 10: Can't tell the record lay
 // Without INIT.SRV: the user list is in the `data` directory of FBB's configuration.
 inline constexpr std::string_view data_in = ": data = ";
 
-// The setting that states a list's layout, and what the reports say of layouts.
+// The settings that state a list's layout (besides FBB_WORD_SIZE, FBB's own),
+// and what the reports say of layouts: each named by the builds that write it.
 inline constexpr std::string_view layout_setting = "WEEDOUT_LAYOUT";
 inline constexpr std::string_view both_fit =
-    "Its length fits 360-byte (DOS) and 380-byte (64-bit FBB) records alike, and its records do not tell.";
+    "Its length fits 360-byte (DOS; 32-bit FBB: i386, armhf) and 380-byte (64-bit FBB: amd64, arm64) records alike, "
+    "and its records do not tell.";
 inline constexpr std::string_view dos_cut_short =
-    "Its length fits 380-byte (64-bit FBB) records alone, but its records are 360-byte (DOS) ones, the last one incomplete.";
-inline constexpr std::string_view bad_setting = "WEEDOUT_LAYOUT must be 360 (DOS) or 380 (64-bit FBB), not \"";
-inline constexpr std::string_view state_it = "Set WEEDOUT_LAYOUT=360 (DOS) or WEEDOUT_LAYOUT=380 (64-bit FBB). Nothing changed.";
+    "Its length fits 380-byte (64-bit FBB: amd64, arm64) records alone, but its records are 360-byte (DOS; 32-bit FBB: "
+    "i386, armhf) ones, the last one incomplete.";
+inline constexpr std::string_view bad_word_size = "FBB_WORD_SIZE must be 32 or 64, not \"";
+inline constexpr std::string_view bad_setting = "WEEDOUT_LAYOUT must be 360 or 380, not \"";
+inline constexpr std::string_view disagree = " disagree.";
+inline constexpr std::string_view state_it =
+    "Set FBB_WORD_SIZE=32 (DOS; 32-bit FBB: i386, armhf) or FBB_WORD_SIZE=64 (64-bit FBB: amd64, arm64). Nothing changed.";
+// A stated layout that the records contradict: "<setting> states" ...
+inline constexpr std::string_view states = " states ";
+inline constexpr std::string_view name_32 = "360-byte (DOS; 32-bit FBB: i386, armhf)";
+inline constexpr std::string_view name_64 = "380-byte (64-bit FBB: amd64, arm64)";
+inline constexpr std::string_view records_but = " records, but its records are ";
+inline constexpr std::string_view ones = " ones.";
+inline constexpr std::string_view remove_it = "Its records tell the layout: remove the setting. Nothing changed.";
 // After ERROR 3 when the list ends in an incomplete record.
 inline constexpr std::string_view size_cause = "Its length of ";
-inline constexpr std::string_view size_cause_any = " bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.";
-inline constexpr std::string_view size_cause_set = "-byte user records (WEEDOUT_LAYOUT).";
+inline constexpr std::string_view size_cause_any =
+    " bytes is no whole number of 360-byte (DOS; 32-bit FBB) or 380-byte (64-bit FBB) user records.";
 inline constexpr std::string_view size_cause_set_lead = " bytes is no whole number of ";
+inline constexpr std::string_view size_cause_set = "-byte user records (";
+inline constexpr std::string_view size_cause_set_end = ").";
 inline constexpr std::string_view empty_cause = "The list is empty: it holds no user records.";
 
 // The ErrorLevel the batch file sees.

@@ -25,8 +25,8 @@ UserItem call_sign_of(Record user) {
 
 std::uint64_t last_connect_of(Record user, const Layout& layout) {
   std::uint64_t value = 0;
-  for (std::size_t i = layout.last_connect_bytes; i > 0; --i)
-    value = value << 8 | byte_at(user, layout.last_connect_at + i - 1);
+  for (std::size_t i = layout.last_connection_width; i > 0; --i)
+    value = value << 8 | byte_at(user, layout.last_connection_offset + i - 1);
   return value;
 }
 

@@ -7,23 +7,15 @@
 #include <span>
 
 #include "common/platform.h"
+#include "host/fbb_records.h"
 
 namespace weedout {
 
-// Where a user list's records keep what WEEDOUT reads. The call sign is at
-// bytes 0 to 7 in both; the last connection is a little-endian count of
-// seconds since 1970 whose width follows FBB's `long`.
-struct Layout {
-  std::size_t record_size;
-  std::size_t last_connect_at;
-  std::size_t last_connect_bytes;
-};
-// DOS FBB and the 32-bit builds: 360 bytes, the time at 80 to 83.
-inline constexpr Layout dos_layout{360, 80, 4};
-// The 64-bit Linux build (xfbbd): 380 bytes, the time at 88 to 95.
-inline constexpr Layout wide_layout{380, 88, 8};
-// The largest record of any layout, for buffers sized at compile time.
-inline constexpr std::size_t max_record_size = 380;
+// Where a user list's records keep what WEEDOUT reads: FBB's own layouts
+// (host::user_record_32, host::user_record_64). The call sign is at bytes 0
+// to 7 in both; the last connection is a little-endian count of seconds since
+// 1970 whose width follows FBB's `long`.
+using Layout = host::UserRecordLayout;
 
 // USERITEM: bytes 0 to 7, the call sign with its SSID byte, the sort key.
 using UserItem = std::array<std::uint8_t, 8>;

@@ -76,7 +76,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     return to_int(Exit::CantOpen);
   }
   auto list_bytes = (*source)->size();
-  ListFile file{list_path, list_bytes ? *list_bytes : 0, dos_layout, false};
+  ListFile file{list_path, list_bytes ? *list_bytes : 0, host::user_record_32, {}};
   if (auto exit = choose_layout(os, report, **source, file.length, list_path, file.layout, file.stated)) {
     (void)(*source)->close();  // only read so far
     return to_int(*exit);

@@ -174,7 +174,8 @@ TEST(DesclinkE2e, OnFbbForLinuxTheLabelsGoToYapplblDatInFbbsOwnNames) {
   set_mtime(yapp / "yread.txt", 771679840);
   auto how = [&](std::vector<std::string> args, const fs::path& cwd) {
     e2e::Run run{std::move(args), cwd};
-    run.env = {{"FBBCONF", (root / "etc" / "fbb.conf").string()}, {"TZ", "CET-1"}};
+    // The layout stated: the test runs alike with or without an xfbbd installed.
+    run.env = {{"FBBCONF", (root / "etc" / "fbb.conf").string()}, {"TZ", "CET-1"}, {"FBB_WORD_SIZE", "64"}};
     return run;
   };
   const std::string dat = "var/yapplbl.dat";
@@ -301,6 +302,86 @@ TEST(DesclinkE2e, ATerminalThatCannotPlaceTheCursorGetsThePlainLines) {
                        "a.txt         tekst\r\n"
                        "\r\n"
                        "4DOS omschrijvingen geplaatst in " + t.system.string() + "/YAPPLBL.SYS\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Several spellings of one name in the area: the name as DESCRIPT.ION writes
+// it wins where the disk has it so, else the first spelling in byte order.
+TEST(DesclinkE2e, OfSeveralSpellingsTheExactOneElseTheFirstInByteOrder) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  const fs::path area = root / "fbbdos" / "packet";
+  fs::create_directories(area);
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/fbbdos,*,*,*,*,*\n");
+  for (const char* name : {"readme.txt", "ReadMe.txt", "README.TXT", "notes.txt"}) {
+    std::ofstream(area / name, std::ios::binary) << name;
+    set_mtime(area / name, 771679840);
+  }
+  e2e::Run run{{area.string()}, root};
+  run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"TZ", "UTC"}, {"FBB_WORD_SIZE", "64"}};
+  std::ofstream(area / "descript.ion", std::ios::binary) << "ReadMe.txt precies\r\nNOTES.TXT enige\r\nnergens.txt geen\r\n";
+  auto r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string notes = fbb_label("C:\\\\packet\\notes.txt", "enige", 771679840);
+  EXPECT_EQ(dir.read("yapplbl.dat"), fbb_label("C:\\\\packet\\ReadMe.txt", "precies", 771679840) + notes);
+  // FBB's listing knows one label for the three: it takes the spelling found.
+  std::ofstream(area / "descript.ion", std::ios::binary) << "readme.TXT eerste\r\n";
+  r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(dir.read("yapplbl.dat"), fbb_label("C:\\\\packet\\README.TXT", "eerste", 771679840) + notes);
+}
+
+}  // namespace
+
+namespace {
+
+// The 32-bit FBB (i386, armhf): xfbbd's own labels stay whole and ours get
+// its 160-byte records; the same from scratch where the setting says so.
+TEST(DesclinkE2e, ThirtyTwoBitLabelsFromTheFileOrTheSetting) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  const fs::path area = root / "fbbdos" / "packet";
+  fs::create_directories(area);
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/fbbdos,*,*,*,*,*\n");
+  std::ofstream(area / "a.txt", std::ios::binary) << "a";
+  set_mtime(area / "a.txt", 771679840);
+  std::ofstream(area / "descript.ion", std::ios::binary) << "a.txt Een tekst\r\n";
+  auto label32 = [](std::string_view path, std::string_view text, std::uint32_t time, std::uint32_t index) {
+    std::string r(160, '\0');
+    r.replace(0, path.size(), path);
+    r.replace(80, text.size(), text);
+    r.replace(120, 6, "QX7ZJW");
+    for (int i = 0; i < 4; ++i) r[128 + i] = static_cast<char>((index >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) r[132 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
+    return r;
+  };
+  std::string own = label32("C:\\\\packet\\sysop.zip", "Van de sysop", 1700000000, 99);
+  own.replace(120, 8, std::string("PA3ABC\0\0", 8));
+  e2e::Run run{{area.string()}, root};
+  run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"TZ", "UTC"}};
+
+  dir.write("yapplbl.dat", own);
+  auto r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string ours = label32("C:\\\\packet\\a.txt", "Een tekst", 771679840, 0);
+  EXPECT_EQ(dir.read("yapplbl.dat"), own + ours);
+
+  fs::remove(root / "yapplbl.dat");
+  run.env["FBB_WORD_SIZE"] = "32";
+  r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(dir.read("yapplbl.dat"), ours);
+
+  // A setting the file contradicts: nothing written.
+  dir.write("yapplbl.dat", own);
+  run.env["FBB_WORD_SIZE"] = "64";
+  r = e2e::run(e2e::program("desclink"), run);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("FBB_WORD_SIZE=64 klopt niet met"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("yapplbl.dat"), own);
 }
 
 }  // namespace

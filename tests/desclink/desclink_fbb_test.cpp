@@ -43,6 +43,16 @@ std::string fbb_label(std::string_view path, std::string_view text, std::uint32_
   return r;
 }
 
+// The same in the 32-bit layout: 160 bytes, index and time 4 bytes each.
+std::string fbb_label32(std::string_view path, std::string_view text, std::uint32_t time, std::uint32_t index = 0) {
+  std::string r = fbb_label(path, text, 0, index).substr(0, 160);
+  for (int i = 0; i < 4; ++i) r[132 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
+  return r;
+}
+
+const std::string elf64 = std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(9, '\0');
+const std::string elf32 = std::string("\x7F" "ELF\x01\x01\x01", 7) + std::string(9, '\0');
+
 std::size_t count(const std::vector<std::string>& log, std::string_view prefix) {
   return static_cast<std::size_t>(
       std::count_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
@@ -55,6 +65,7 @@ struct DesclinkFbb : ::testing::Test {
     p.environment.vars["FBBCONF"] = conf;
     p.files.put(conf, conf_text);
     p.files.put_directory(packet);
+    p.files.put("/usr/sbin/xfbbd", elf64);  // Debian's amd64 build
   }
   void put_area_file(const std::string& dir, std::string_view name) {
     const std::string path = dir + "/" + std::string(name);
@@ -81,10 +92,10 @@ TEST_F(DesclinkFbb, ReplacesTheRecordOfALabelledPathKeepsEveryOtherAndAppendsThe
   free_record[0] = '\0';
   const std::string old = fbb_label("C:\\\\PACKET\\README.TXT", "Oude tekst", 5, 77);
   const std::string twin = fbb_label("C:\\\\packet\\readme.txt", "Nog een", 6, 78);
-  p.files.put(dat, foreign + old + free_record + twin + std::string(100, 'T'));
+  p.files.put(dat, foreign + old + free_record + twin);
 
   EXPECT_EQ(run("c:\\packet"), 0);
-  // xfbbd's index stays with its path; the twin and the incomplete tail go;
+  // xfbbd's index stays with its path; the twin goes;
   // a text keeps 39 characters and its closing zero.
   const std::string expected = foreign + fbb_label("C:\\\\packet\\ReadMe.txt", "Lees dit eerst", 771683440, 77) +
                                free_record +
@@ -106,6 +117,121 @@ TEST_F(DesclinkFbb, ReplacesTheRecordOfALabelledPathKeepsEveryOtherAndAppendsThe
   EXPECT_EQ(p.files.get(dat), expected);
   EXPECT_EQ(count(p.files.log, "create"), 0u);
   EXPECT_EQ(count(p.files.log, "replace"), 0u);
+}
+
+TEST_F(DesclinkFbb, ThirtyTwoBitLabelsGetThirtyTwoBitRecords) {
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\nb.txt twee\r\n");
+  put_area_file(packet, "a.txt");
+  put_area_file(packet, "b.txt");
+  // xfbbd's own labels, one of them for a file described here.
+  const std::string own = fbb_label32("C:\\\\packet\\x.zip", "Van de sysop", 1700000000, 4242);
+  p.files.put(dat, own + fbb_label32("C:\\\\packet\\A.TXT", "oud", 1600000000, 17));
+  EXPECT_EQ(run(packet), 0);
+  EXPECT_EQ(p.files.get(dat), own + fbb_label32("C:\\\\packet\\a.txt", "een", 771683440, 17) +
+                                  fbb_label32("C:\\\\packet\\b.txt", "twee", 771683440));
+}
+
+TEST_F(DesclinkFbb, AnEmptyLabelFileTakesTheLayoutOfTheInstalledXfbbdOrTheSetting) {
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  struct Case {
+    const char* name;
+    std::string xfbbd;  // empty: none installed
+    std::optional<std::string> setting;
+    std::string expected;
+  };
+  const std::string label64 = fbb_label("C:\\\\packet\\a.txt", "een", 771683440);
+  const std::string label32 = fbb_label32("C:\\\\packet\\a.txt", "een", 771683440);
+  const Case cases[] = {
+      {"a 64-bit xfbbd", elf64, std::nullopt, label64},
+      {"a 32-bit xfbbd", elf32, std::nullopt, label32},
+      {"no xfbbd, the setting", "", "32", label32},
+      // The tree may be another architecture's FBB beside Debian's own.
+      {"the setting before the installed xfbbd", elf64, "32", label32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.files.put(dat, "");
+    if (c.xfbbd.empty())
+      (void)p.files.erase("/usr/sbin/xfbbd");
+    else
+      p.files.put("/usr/sbin/xfbbd", c.xfbbd);
+    if (c.setting)
+      p.environment.vars["FBB_WORD_SIZE"] = *c.setting;
+    else
+      p.environment.vars.erase("FBB_WORD_SIZE");
+    EXPECT_EQ(run(packet), 0) << window();
+    EXPECT_EQ(p.files.get(dat), c.expected);
+  }
+}
+
+TEST_F(DesclinkFbb, ALayoutThatCannotBeToldWritesNothing) {
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  const std::string label64 = fbb_label("C:\\\\packet\\b.txt", "twee", 5);
+  struct Case {
+    const char* name;
+    std::string labels;
+    std::optional<std::string> setting;
+    std::string xfbbd;  // empty: none installed
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a length of neither", label64 + "C:\\", std::nullopt, elf64,
+       dat + " is geen FBB labelbestand: 171 bytes zijn geen hele records van 160 bytes (32-bits FBB) of 168 bytes "
+             "(64-bits FBB)."},
+      {"a length of both, nothing to tell by", std::string(3360, '\0'), std::nullopt, elf64,
+       "Aan " + dat + " is niet te zien of het van een 32-bits of een 64-bits FBB is."},
+      {"a setting that is no word size", label64, "16", elf64, "FBB_WORD_SIZE=16 is geen woordgrootte van FBB (32 of 64)."},
+      {"a setting the file contradicts", label64, "32", elf64,
+       "FBB_WORD_SIZE=32 klopt niet met " + dat + ": dat is een 64-bits FBB."},
+      {"no xfbbd and no setting", "", std::nullopt, "",
+       "Niet te bepalen voor welke FBB de labels zijn: " + dat +
+           " is leeg, er is geen /usr/sbin/xfbbd en FBB_WORD_SIZE (32 of 64) is niet gezet."},
+      {"an xfbbd that is no ELF program", "", std::nullopt, "#!/bin/sh\n",
+       "/usr/sbin/xfbbd is geen ELF programma: de woordgrootte van FBB is niet te bepalen."},
+      {"an xfbbd of a third word size", "", std::nullopt, std::string("\x7F" "ELF\x03\x01", 6) + std::string(10, '\0'),
+       "/usr/sbin/xfbbd is geen 32- of 64-bits little-endian programma: de woordgrootte van FBB is niet te bepalen."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.files.put(dat, c.labels);
+    if (c.xfbbd.empty())
+      (void)p.files.erase("/usr/sbin/xfbbd");
+    else
+      p.files.put("/usr/sbin/xfbbd", c.xfbbd);
+    if (c.setting)
+      p.environment.vars["FBB_WORD_SIZE"] = *c.setting;
+    else
+      p.environment.vars.erase("FBB_WORD_SIZE");
+    p.files.log.clear();
+    p.screen.log.clear();
+    EXPECT_EQ(run(packet), 1);
+    EXPECT_EQ(window(), c.why + "\r\nEr is niets geschreven in " + dat + ".\r\n");
+    EXPECT_EQ(p.files.get(dat), c.labels);
+    EXPECT_EQ(count(p.files.log, "create"), 0u);
+    EXPECT_EQ(p.screen.shape, common::normal_cursor_shape);
+  }
+}
+
+// An i386 xfbbd started through its loader over this configuration.
+TEST_F(DesclinkFbb, ARunningXfbbdOfTheConfigurationTellsBeforeTheSetting) {
+  using namespace std::string_literals;
+  p.files.put(packet + "/DESCRIPT.ION", "a.txt een\r\n");
+  put_area_file(packet, "a.txt");
+  p.files.put_directory("/proc/4711");
+  p.files.put("/proc/4711/cmdline", "/i386/lib/ld-linux.so.2\0--library-path\0/i386/lib\0/i386/usr/sbin/xfbbd\0"s);
+  p.files.put("/proc/4711/environ", "FBBCONF=" + conf + "\0"s);
+  p.files.put("/i386/usr/sbin/xfbbd", elf32);
+  EXPECT_EQ(run(packet), 0) << window();
+  EXPECT_EQ(p.files.get(dat), fbb_label32("C:\\\\packet\\a.txt", "een", 771683440));
+
+  p.files.put(dat, "");
+  p.environment.vars["FBB_WORD_SIZE"] = "64";
+  EXPECT_EQ(run(packet), 1);
+  EXPECT_EQ(window(), "FBB_WORD_SIZE=64 klopt niet met de draaiende xfbbd /i386/usr/sbin/xfbbd: dat is een 32-bits FBB.\r\n"
+                      "Er is niets geschreven in " + dat + ".\r\n");
+  EXPECT_EQ(p.files.get(dat), "");
 }
 
 TEST_F(DesclinkFbb, ANewLabelFileIsWrittenWholeThenPutInPlace) {
@@ -260,6 +386,31 @@ TEST(FbbVirtualPath, AsXfbbdNamesTheFilesOfADirectory) {
   EXPECT_EQ(desclink::fbb::drive_directory(fbb, "c:"), "/srv/fbb/var/fbbdos/");
   EXPECT_EQ(desclink::fbb::drive_directory(fbb, "D:\\PACKET"), std::nullopt);
   EXPECT_EQ(desclink::fbb::drive_directory(fbb, "/srv"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FbbLabelFile, APathFoundAgainAmongManyKeepsOneRecordWhereverTheIndexGrew) {
+  // Free records and another area's labels around the ones made here.
+  std::string before = fbb_label("C:\\\\old\\a.txt", "oud", 1, 7) + std::string(168, '\0') +
+                       fbb_label("C:\\\\old\\b.txt", "oud", 2, 8) + fbb_label("C:\\\\OLD\\A.TXT", "tweeling", 3, 9);
+  desclink::fbb::LabelFile labels(before, host::label_record_64);
+  // Enough new paths to make the index grow several times over.
+  for (int i = 0; i < 300; ++i) labels.put("C:\\\\new\\f" + std::to_string(i), "nieuw", 10);
+  for (int i = 299; i >= 0; --i) labels.put("C:\\\\NEW\\F" + std::to_string(i), "weer", 20);
+  labels.put("c:\\\\old\\A.txt", "anders", 30);
+  auto pieces = labels.pieces();
+  const std::string after = std::string(pieces[0]) + std::string(pieces[1]);
+  ASSERT_EQ(after.size(), (3 + 300) * 168u);
+  // The first record of a path takes the label and keeps xfbbd's index; its twin goes.
+  EXPECT_EQ(after.substr(0, 168), fbb_label("c:\\\\old\\A.txt", "anders", 30, 7));
+  EXPECT_EQ(after.substr(168, 2 * 168), std::string(168, '\0') + fbb_label("C:\\\\old\\b.txt", "oud", 2, 8));
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after.substr((3 + i) * 168u, 168), fbb_label("C:\\\\NEW\\F" + std::to_string(i), "weer", 20));
+  }
 }
 
 }  // namespace

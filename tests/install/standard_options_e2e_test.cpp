@@ -69,7 +69,11 @@ TEST(StandardOptions, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNoFile) {
     auto version = bbs.run(program, "--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.err, "");
-    EXPECT_EQ(version.out, std::string(program) + " (sysopkit) " SYSOPKIT_VERSION "\n");
+    EXPECT_EQ(version.out, std::string(program) + " (sysopkit) " SYSOPKIT_VERSION "\n"
+                           "Copyright (C) 2026 the sysopkit developers\n"
+                           "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n");
   }
   EXPECT_EQ(snapshot(bbs.c), before);
 }

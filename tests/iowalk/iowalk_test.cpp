@@ -399,7 +399,7 @@ TEST_P(IoWalk, DesclinkOnFbb) {
   };
   w.how = [](const e2e::TempDir& c) {
     e2e::Run r{{"c:\\PACKET"}, c.path()};
-    r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}};
+    r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}, {"FBB_WORD_SIZE", "64"}};
     return r;
   };
   w.codes = {0, 1, 2, 101};
@@ -448,6 +448,11 @@ TEST_P(IoWalk, Partpost) {
   // shorter set: a success carries all three parts.
   w.claims_success = [](const e2e::Outcome& r) { return r.code == 0 && r.out.ends_with("Processing...\r\n"); };
   w.changes = {"7p.dat"};
+  // A run that fails leaves the old 7P.DAT; only a whole new one takes its place.
+  w.keeps_whole = [](const Tree& before, const Tree& result, const Tree& after) {
+    EXPECT_TRUE(one_of(after, "7p.dat", {bytes_of(before, "7p.dat"), bytes_of(result, "7p.dat")}))
+        << "7P.DAT neither old nor new: " << bytes_of(after, "7p.dat").substr(0, 80);
+  };
   run_walk(w);
 }
 

@@ -18,6 +18,7 @@ using spreuk_expected::record;
 const std::string list_name = "C:\\FBB\\SPREUKEN.TXT";
 const std::string lang_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.ENT";
 const std::string temp_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.$$$";
+const std::string lock_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.LCK";
 const std::string old_text = "Welkom\r\n$W regel twee\r\nregel drie\r\n\x1A";
 
 // As main() runs it: output left unflushed at the end is not checked again.
@@ -72,8 +73,9 @@ TEST(Dedezo, TheNewTextIsCompleteAndDurableBeforeItTakesTheOldName) {
   std::vector<std::string> writes;
   for (const auto& entry : os.files.log)
     if (entry.rfind("open", 0) != 0) writes.push_back(entry);
-  EXPECT_EQ(writes, (std::vector<std::string>{"close " + lang_name, "close " + list_name, "create " + temp_name,
-                                              "sync " + temp_name, "close " + temp_name,
+  EXPECT_EQ(writes, (std::vector<std::string>{"lock C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.LCK 10000", "close " + lang_name,
+                                              "close " + list_name, "create " + temp_name, "sync " + temp_name,
+                                              "is_at " + temp_name, "close " + temp_name,
                                               "replace " + temp_name + " " + lang_name}));
 }
 
@@ -146,16 +148,19 @@ TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
       {"read-only language file", [](auto& fs) { fs.set_read_only(lang_name); }},
       {"language directory missing",
        [](auto& fs) {
+         fs.fail_lock(lock_name, DosError::PathNotFound);
          fs.fail_open(lang_name, DosError::PathNotFound);
          fs.fail_create(temp_name, DosError::PathNotFound);
        }},
       {"language directory missing, list missing too",
        [](auto& fs) {
          (void)fs.erase(list_name);
+         fs.fail_lock(lock_name, DosError::PathNotFound);
          fs.fail_open(lang_name, DosError::PathNotFound);
          fs.fail_create(temp_name, DosError::PathNotFound);
        },
        true},
+      {"another run holds the lock past the wait", [](auto& fs) { fs.hold_lock(lock_name); }},
       {"list directory missing",
        [](auto& fs) {
          (void)fs.erase(list_name);
@@ -187,6 +192,20 @@ TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
     }
     EXPECT_FALSE(os.files.has(temp_name));
   }
+}
+
+// Another program made a NEDERLAN.$$$ of its own while this run wrote its
+// text: that file is neither renamed into place nor removed.
+TEST(Dedezo, ATemporaryTakenByAnotherProgramNeverReplacesTheText) {
+  fake::FakePlatform os;
+  os.files.put(list_name, record("Spreuk"));
+  os.files.put(lang_name, old_text);
+  os.files.take_over(temp_name);
+  EXPECT_EQ(dedezo(os), 0);
+  EXPECT_EQ(os.console.out, spreuk_expected::error_screen);
+  EXPECT_EQ(os.files.get(lang_name), old_text);
+  EXPECT_EQ(os.files.get(temp_name), "another run's file");
+  EXPECT_FALSE(os.files.locked(lock_name));
 }
 
 // A NEDERLAN.$$$ that a killed run left behind, even a read-only one, is
@@ -256,7 +275,10 @@ TEST(Dedezo, DriveCOrElseFbbsConfigDirectoryHoldsTheFiles) {
     const std::string replaced =
         c.dos_tree ? "replace " + temp_name + " " + lang_name : "replace " + fbb_temp + " " + fbb_lang;
     EXPECT_NE(std::find(os.files.log.begin(), os.files.log.end(), replaced), os.files.log.end());
-    EXPECT_EQ(os.files.names(), before);  // no file made or left anywhere
+    // No file made or left anywhere, but the lock file beside the text.
+    auto after = os.files.names();
+    std::erase(after, c.dos_tree ? std::string("C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.LCK") : "/srv/fbb/etc/lang/nederlan.lck");
+    EXPECT_EQ(after, before);
   }
 }
 

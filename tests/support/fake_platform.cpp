@@ -194,6 +194,7 @@ class FakeFile final : public common::File {
   DosError write(std::span<const std::byte> bytes) override {
     if (!open_) return DosError::FileNotOpen;
     if (!writable_) return DosError::AccessDenied;
+    if (fs_.log_writes) fs_.log.push_back("write " + node_->name);
     std::size_t n = bytes.size();
     DosError e = DosError::None;
     if (auto f = fs_.write_faults_.find(key_); f != fs_.write_faults_.end()) {
@@ -225,6 +226,17 @@ class FakeFile final : public common::File {
   DosResult<common::DosDateTime> last_write() override {
     if (!open_) return DosError::FileNotOpen;
     return node_->stamp;
+  }
+  DosResult<bool> is_at(std::string_view path) override {
+    fs_.log.push_back("is_at " + std::string(path));
+    if (!open_) return DosError::FileNotOpen;
+    const std::string k = FakeFiles::key(path);
+    if (fs_.take_over_.erase(k)) {
+      fs_.nodes_.erase(k);  // a new file, not new bytes in this one
+      fs_.put(path, "another run's file");
+    }
+    auto it = fs_.nodes_.find(k);
+    return it != fs_.nodes_.end() && it->second == node_;
   }
   DosError close() override {
     if (!open_) return DosError::FileNotOpen;
@@ -319,7 +331,9 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
     if (k.rfind(dir, 0) != 0) continue;
     std::string_view rest = std::string_view(k).substr(dir.size());
     if (rest.find('/') != std::string_view::npos || !match(pat, rest)) continue;
-    std::string shown = n->name.substr(n->name.size() - rest.size());
+    // A second name (a link) shares the node but not its spelling.
+    const bool own_name = n->name.size() >= rest.size() && key(n->name).ends_with(rest);
+    std::string shown = own_name ? n->name.substr(n->name.size() - rest.size()) : std::string(rest);
     out.push_back({shown, n->bytes.size(), false, n->stamp});
   }
   const std::size_t files_found = out.size();
@@ -357,6 +371,28 @@ DosError FakeFiles::replace(std::string_view from, std::string_view to) {
   n->name = std::string(to);
   nodes_[b] = n;
   return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
+}
+
+namespace {
+// A lock of the fake's own run: the name is free again when it goes.
+class FakeLock final : public common::Lock {
+ public:
+  FakeLock(std::set<std::string>& held, std::string key) : held_(held), key_(std::move(key)) { held_.insert(key_); }
+  ~FakeLock() override { held_.erase(key_); }
+
+ private:
+  std::set<std::string>& held_;
+  std::string key_;
+};
+}  // namespace
+
+DosResult<common::LockHandle> FakeFiles::lock(std::string_view path, std::chrono::milliseconds wait) {
+  log.push_back("lock " + std::string(path) + " " + std::to_string(wait.count()));
+  std::string k = key(path);
+  if (auto f = lock_faults_.find(k); f != lock_faults_.end()) return f->second;
+  if (!nodes_.count(k)) put(path, "");
+  if (outside_locks_.count(k) || held_locks_.count(k)) return common::LockHandle();
+  return common::LockHandle(std::make_unique<FakeLock>(held_locks_, k));
 }
 
 std::optional<std::string> FakeEnvironment::get(std::string_view name) {

@@ -54,6 +54,7 @@ struct Bbs {
     r.env["SYSOPKIT_DRIVE_C"] = c.path().string();
     r.env["FBBCONF"] = (c / "no-fbb.conf").string();  // never this machine's FBB
     r.env["WEEDOUT_LAYOUT"] = "";
+    r.env["FBB_WORD_SIZE"] = "";
     e2e::fake_time(r, date);
     return r;
   }
@@ -164,7 +165,7 @@ TEST(WeedoutE2e, Errors) {
        begin + "FAILED.\r\nERROR 2: Can't open C:\\FBB\\SYSTEM\\INF.SYS"},
       {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, "1993-06-15 12:00:00", 3,
        begin + "OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
-       "Its length of 361 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
+       "Its length of 361 bytes is no whole number of 360-byte (DOS; 32-bit FBB) or 380-byte (64-bit FBB) user records.\r\n"},
       {"INF.$$$ a directory", [](Bbs& b) { fs::create_directory(b.c / "FBB/SYSTEM/INF.$$$"); }, "1993-06-15 12:00:00", 4,
        counted + "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
       {"a full disk", [](Bbs& b) { b.limit_file_size = true; }, "1993-06-15 12:00:00", 5,
@@ -529,6 +530,7 @@ TEST(WeedoutE2e, FbbsOwnListWithoutInitSrv) {
   e2e::Run how{{"13"}, root / "work"};
   how.env["FBBCONF"] = (root / "etc/fbb.conf").string();
   how.env["WEEDOUT_LAYOUT"] = "";
+  how.env["FBB_WORD_SIZE"] = "";
   e2e::fake_time(how, "1993-06-15 12:00:00");
   auto r = e2e::run(exe, how);
   EXPECT_EQ(r.code, 0) << r.out;

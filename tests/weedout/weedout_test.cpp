@@ -149,7 +149,7 @@ TEST(WeedoutRecord, ValidFromForEveryMonthAndLeapFebruary) {
 
 TEST(WeedoutRecord, KindAndKeyOrder) {
   auto kind = [](const std::string& r, std::uint32_t from) {
-    return weedout::kind_of(weedout::Record(reinterpret_cast<const std::byte*>(r.data()), 360), weedout::dos_layout, from);
+    return weedout::kind_of(weedout::Record(reinterpret_cast<const std::byte*>(r.data()), 360), host::user_record_32, from);
   };
   using weedout::Kind;
   std::string dead = record("", cut_off);
@@ -435,7 +435,7 @@ TEST(Weedout, ErrorsBeforeTheListChanges) {
       {"361 bytes", [](Bbs& b) { b.list(record("A", cut_off) + "A"); }, 3,
        located + "Opening current user list: OK.\r\nReading and sorting the user records:\r\n   FAILURE.\r\n"
        "ERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n"
-       "Its length of 361 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
+       "Its length of 361 bytes is no whole number of 360-byte (DOS; 32-bit FBB) or 380-byte (64-bit FBB) user records.\r\n"},
       {"INF.$$$ cannot be created", [](Bbs& b) { b.os.files.fail_create("C:\\FBB\\SYSTEM\\INF.$$$", DosError::AccessDenied); },
        4, up_to_reading + counted + "Opening the new user list file: FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.$$$\r\n"},
   };
@@ -629,6 +629,9 @@ std::string fbb_list(const weedout_expected::FbbLayout& l, int n, std::string& k
   return list;
 }
 
+const std::string state_it =
+    "Set FBB_WORD_SIZE=32 (DOS; 32-bit FBB: i386, armhf) or FBB_WORD_SIZE=64 (64-bit FBB: amd64, arm64). Nothing changed.\r\n";
+
 std::span<const std::byte> bytes_of(const std::string& s) { return std::as_bytes(std::span(s.data(), s.size())); }
 
 TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
@@ -710,14 +713,14 @@ TEST(WeedoutLayout, TheContentTellsWhereTheLengthFitsBoth) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(weedout::could_be(bytes_of(c.user), weedout::dos_layout), c.could);
+    EXPECT_EQ(weedout::could_be(bytes_of(c.user), host::user_record_32), c.could);
   }
   std::string high = fbb_user(wide, "G4XYZ", cut_off);
-  EXPECT_TRUE(weedout::could_be(bytes_of(high), weedout::wide_layout));
+  EXPECT_TRUE(weedout::could_be(bytes_of(high), host::user_record_64));
   for (std::size_t at : {79, 87, 95, 103}) {
     std::string r = high;
     r[at] = 1;  // an upper half that a count or time below 2^32 leaves 0
-    EXPECT_FALSE(weedout::could_be(bytes_of(r), weedout::wide_layout)) << at;
+    EXPECT_FALSE(weedout::could_be(bytes_of(r), host::user_record_64)) << at;
   }
 }
 
@@ -751,40 +754,47 @@ TEST(WeedoutLayout, ADosListCutShortToAWideLengthIsRefused) {
     auto out = bbs.report();
     EXPECT_EQ(out.substr(out.find("Opening current user list: ")),
               "Opening current user list: FAILED.\r\nERROR 10: Can't tell the record layout of C:\\FBB\\SYSTEM\\INF.SYS\r\n"
-              "Its length fits 380-byte (64-bit FBB) records alone, but its records are 360-byte (DOS) ones, the last one "
-              "incomplete.\r\nSet WEEDOUT_LAYOUT=360 (DOS) or WEEDOUT_LAYOUT=380 (64-bit FBB). Nothing changed.\r\n");
+              "Its length fits 380-byte (64-bit FBB: amd64, arm64) records alone, but its records are 360-byte (DOS; "
+              "32-bit FBB: i386, armhf) ones, the last one incomplete.\r\n" + state_it);
     EXPECT_TRUE(bbs.file("INF.SYS") == list);
     EXPECT_EQ(bbs.os.files.names().size(), 2u);  // INIT.SRV and INF.SYS
   }
 }
 
 TEST(WeedoutLayout, ListsThatFitBothLayouts) {
-  for (int n : {19, 38}) {
-    SCOPED_TRACE(std::to_string(n) + " DOS users");
+  // The records that tell may come after a first block that does not.
+  const std::string erased(6840, '\0');
+  struct Told {
+    const char* name;
+    const weedout_expected::FbbLayout& layout;
+    int users;
+    bool erased_first;
+  };
+  const Told told[] = {{"19 DOS users", dos, 19, false},
+                       {"38 DOS users", dos, 38, false},
+                       {"18 wide users", wide, 18, false},
+                       {"19 erased DOS records, then 19 DOS users", dos, 19, true},
+                       {"18 erased wide records, then 18 wide users", wide, 18, true}};
+  for (const auto& c : told) {
+    SCOPED_TRACE(c.name);
     Bbs bbs;
     std::string kept;
-    bbs.list(fbb_list(dos, n, kept));
+    const std::string list = (c.erased_first ? erased : "") + fbb_list(c.layout, c.users, kept);
+    bbs.list(list);
     ASSERT_EQ(bbs.run("13"), 0) << bbs.os.console.out;
-    EXPECT_NE(bbs.report().find("       " + std::to_string(n) + " total user records processed."), std::string::npos);
-    EXPECT_TRUE(bbs.file("INF.SYS") == kept);
-  }
-  {
-    SCOPED_TRACE("18 wide users");
-    Bbs bbs;
-    std::string kept;
-    bbs.list(fbb_list(wide, 18, kept));
-    ASSERT_EQ(bbs.run("13"), 0) << bbs.os.console.out;
-    EXPECT_NE(bbs.report().find("       18 total user records processed."), std::string::npos);
+    EXPECT_NE(bbs.report().find("       " + std::to_string(list.size() / c.layout.size) + " total user records processed."),
+              std::string::npos);
     EXPECT_TRUE(bbs.file("INF.SYS") == kept);
   }
 
-  // Where neither tells, the list is refused and no file is touched; the setting states it.
+  // Where neither tells, the list is refused and no file is touched; a setting states it.
   const std::string opening = "Opening current user list: ";
   const std::string refused = opening + "FAILED.\r\nERROR 10: Can't tell the record layout of C:\\FBB\\SYSTEM\\INF.SYS\r\n";
-  const std::string state = "Set WEEDOUT_LAYOUT=360 (DOS) or WEEDOUT_LAYOUT=380 (64-bit FBB). Nothing changed.\r\n";
+  const std::string state = state_it;
   struct Case {
     const char* name;
-    const char* setting;
+    const char* word_size;  // FBB_WORD_SIZE
+    const char* layout;     // WEEDOUT_LAYOUT
     int code;
     std::string report;  // from "Opening current user list: " on
     bool rewritten;      // INF.SYS is the new, empty list and INF.OLD the old one
@@ -794,20 +804,32 @@ TEST(WeedoutLayout, ListsThatFitBothLayouts) {
            " Done.\r\n0 user records written.\r\n" + finish_ok;
   };
   const Case cases[] = {
-      {"not stated", nullptr, 10,
-       refused + "Its length fits 360-byte (DOS) and 380-byte (64-bit FBB) records alike, and its records do not tell.\r\n" + state,
+      {"not stated", nullptr, nullptr, 10,
+       refused + "Its length fits 360-byte (DOS; 32-bit FBB: i386, armhf) and 380-byte (64-bit FBB: amd64, arm64) records "
+                 "alike, and its records do not tell.\r\n" + state,
        false},
-      {"an unknown setting", "64", 10,
-       refused + "WEEDOUT_LAYOUT must be 360 (DOS) or 380 (64-bit FBB), not \"64\".\r\n" + state, false},
-      {"stated 380", "380", 0, purged(18), true},
-      {"stated 360", "360", 0, purged(19), true},
+      {"empty settings", "", "", 10,
+       refused + "Its length fits 360-byte (DOS; 32-bit FBB: i386, armhf) and 380-byte (64-bit FBB: amd64, arm64) records "
+                 "alike, and its records do not tell.\r\n" + state,
+       false},
+      {"word size 32", "32", nullptr, 0, purged(19), true},
+      {"word size 64", "64", nullptr, 0, purged(18), true},
+      {"stated 380", nullptr, "380", 0, purged(18), true},
+      {"stated 360", nullptr, "360", 0, purged(19), true},
+      {"both, agreeing", "64", "380", 0, purged(18), true},
+      {"an unknown layout", nullptr, "64", 10, refused + "WEEDOUT_LAYOUT must be 360 or 380, not \"64\".\r\n" + state, false},
+      {"an unknown word size", "380", nullptr, 10, refused + "FBB_WORD_SIZE must be 32 or 64, not \"380\".\r\n" + state, false},
+      {"an unknown word size beside a good layout", "16", "360", 10,
+       refused + "FBB_WORD_SIZE must be 32 or 64, not \"16\".\r\n" + state, false},
+      {"both, disagreeing", "32", "380", 10,
+       refused + "FBB_WORD_SIZE=32 and WEEDOUT_LAYOUT=380 disagree.\r\n" + state, false},
   };
-  const std::string erased(6840, '\0');
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
     bbs.list(erased);
-    if (c.setting) bbs.os.environment.vars["WEEDOUT_LAYOUT"] = c.setting;
+    if (c.word_size) bbs.os.environment.vars["FBB_WORD_SIZE"] = c.word_size;
+    if (c.layout) bbs.os.environment.vars["WEEDOUT_LAYOUT"] = c.layout;
     EXPECT_EQ(bbs.run("13"), c.code);
     auto out = bbs.report();
     EXPECT_EQ(out.substr(out.find(opening)), c.report);
@@ -829,6 +851,57 @@ TEST(WeedoutLayout, ListsThatFitBothLayouts) {
   EXPECT_FALSE(bbs.has("INF.$$$"));
 }
 
+// A setting only states what the records leave open: records that only the
+// other layout reads as users refuse it, and nothing is changed.
+TEST(WeedoutLayout, ASettingTheRecordsContradictIsRefused) {
+  const std::string refused =
+      "Opening current user list: FAILED.\r\nERROR 10: Can't tell the record layout of C:\\FBB\\SYSTEM\\INF.SYS\r\n";
+  const std::string remove_it = "Its records tell the layout: remove the setting. Nothing changed.\r\n";
+  const std::string as_32 = " states 360-byte (DOS; 32-bit FBB: i386, armhf) records, but its records are 380-byte (64-bit "
+                            "FBB: amd64, arm64) ones.\r\n";
+  const std::string as_64 = " states 380-byte (64-bit FBB: amd64, arm64) records, but its records are 360-byte (DOS; 32-bit "
+                            "FBB: i386, armhf) ones.\r\n";
+  std::string kept;
+  const std::string wide_18 = fbb_list(wide, 18, kept), dos_19 = fbb_list(dos, 19, kept);
+  // A DOS list cut to a length of 380-byte records.
+  const std::string dos_cut = fbb_list(dos, 2, kept) + fbb_user(dos, "PA9END", cut_off).substr(0, 40);
+  std::string noise(6840, '\0');
+  std::mt19937 rng(7);
+  for (auto& c : noise) c = static_cast<char>(rng());
+  struct Case {
+    const char* name;
+    std::string list;
+    const char* setting;
+    const char* value;
+    std::string refusal;  // empty: the stated layout is taken
+  };
+  const Case cases[] = {
+      {"18 wide users stated 32-bit", wide_18, "FBB_WORD_SIZE", "32", refused + "FBB_WORD_SIZE=32" + as_32 + remove_it},
+      {"18 wide users stated 360", wide_18, "WEEDOUT_LAYOUT", "360", refused + "WEEDOUT_LAYOUT=360" + as_32 + remove_it},
+      {"19 DOS users stated 64-bit", dos_19, "FBB_WORD_SIZE", "64", refused + "FBB_WORD_SIZE=64" + as_64 + remove_it},
+      {"a DOS list cut short stated 64-bit", dos_cut, "FBB_WORD_SIZE", "64", refused + "FBB_WORD_SIZE=64" + as_64 + remove_it},
+      {"records that neither layout reads, stated", noise, "FBB_WORD_SIZE", "32", ""},
+      {"18 wide users stated 64-bit", wide_18, "FBB_WORD_SIZE", "64", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.list(c.list);
+    bbs.os.environment.vars[c.setting] = c.value;
+    const int code = bbs.run("13");
+    if (c.refusal.empty()) {
+      EXPECT_EQ(code, 0) << bbs.report();
+      EXPECT_TRUE(bbs.has("INF.OLD"));
+      continue;
+    }
+    EXPECT_EQ(code, 10);
+    auto out = bbs.report();
+    EXPECT_EQ(out.substr(out.find("Opening current user list: ")), c.refusal);
+    EXPECT_TRUE(bbs.file("INF.SYS") == c.list);
+    EXPECT_EQ(bbs.os.files.names().size(), 2u);  // INIT.SRV and INF.SYS
+  }
+}
+
 TEST(WeedoutLayout, AnIncompleteRecordIsNamedAsTheCause) {
   const std::string read_fault = "FAILURE.\r\nERROR 3: Read fault reading C:\\FBB\\SYSTEM\\INF.SYS\r\n";
   struct Case {
@@ -839,9 +912,9 @@ TEST(WeedoutLayout, AnIncompleteRecordIsNamedAsTheCause) {
   };
   const Case cases[] = {
       {"five wide users and a byte", std::string(1900, '\0') + "x", nullptr,
-       "Its length of 1901 bytes is no whole number of 360-byte (DOS) or 380-byte (64-bit FBB) user records.\r\n"},
+       "Its length of 1901 bytes is no whole number of 360-byte (DOS; 32-bit FBB) or 380-byte (64-bit FBB) user records.\r\n"},
       {"two DOS users stated 380", fbb_user(dos, "G4XYZ", cut_off) + fbb_user(dos, "G4ABC", cut_off), "380",
-       "Its length of 720 bytes is no whole number of 380-byte user records (WEEDOUT_LAYOUT).\r\n"},
+       "Its length of 720 bytes is no whole number of 380-byte user records (WEEDOUT_LAYOUT=380).\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

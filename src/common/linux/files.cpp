@@ -2,6 +2,7 @@
 // replacements that keep the old file's rights and reach the disk.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +91,20 @@ class RealFile final : public File {
     if (::fstat(fd_, &st) != 0) return DosError::DiskRead;
     return dos_stamp(st.st_mtime);
   }
+  DosResult<bool> is_at(std::string_view path) override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    struct stat mine, there;
+    if (::fstat(fd_, &mine) != 0) return DosError::DiskRead;
+    auto host = resolve(path, Purpose::Existing);
+    if (!host) return host.error() == DosError::FileNotFound || host.error() == DosError::PathNotFound
+                          ? DosResult<bool>(false)
+                          : DosResult<bool>(host.error());
+    if (::lstat(host->c_str(), &there) != 0) {
+      if (errno == ENOENT) return false;
+      return from_errno(errno, DosError::AccessDenied);
+    }
+    return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+  }
   int descriptor() const { return fd_; }
   DosError close() override {
     if (fd_ < 0) return DosError::FileNotOpen;
@@ -136,6 +153,40 @@ DosResult<FileHandle> open_fd(const std::string& path, int flags, mode_t mode = 
   return FileHandle(std::make_unique<RealFile>(fd));
 }
 
+// A held flock: the descriptor's close lets it go, and so does the end of
+// the process, so a killed run never leaves a lock behind.
+class HeldLock final : public Lock {
+ public:
+  explicit HeldLock(int fd) : fd_(fd) {}
+  ~HeldLock() override { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// The lock file, opened for reading (a lock needs no more, so a run of
+// another user may lock a file that it may not write). A missing one is made
+// readable by all, whatever the umask. Never through a link, and never
+// anything but a plain file: a FIFO planted there would block the open.
+DosResult<int> open_lock_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) (void)::fchmod(fd, 0644);
+    // Another run made it in between.
+    else if (errno == EEXIST) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) return errno == ELOOP ? DosError::AccessDenied : from_errno(errno, DosError::AccessDenied);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return DosError::AccessDenied;
+  }
+  return fd;
+}
+
 // Makes a rename or link durable: the directory entry itself must reach the
 // disk. A sync that fails for the disk's sake (EIO, a full disk) is a write
 // error: the entry is there but may not last. A directory that this process
@@ -154,8 +205,9 @@ DosError sync_parent(const std::string& path) {
 // descriptor, so no link at either name is ever followed. Owner and group are
 // kept as far as this process may set them.
 DosError take_attributes(int fd, const struct stat& like) {
-  if (::fchown(fd, like.st_uid, like.st_gid) != 0)
-    (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);  // fails outside this process's groups
+  if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+    // A group outside this process's own: the file keeps this process's group.
+  }
   return ::fchmod(fd, like.st_mode & 07777) == 0 ? DosError::None : from_errno(errno, DosError::AccessDenied);
 }
 
@@ -318,6 +370,29 @@ class RealFiles final : public Files {
     }
     if (::rename(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
     return sync_parent(*b);
+  }
+  DosResult<LockHandle> lock(std::string_view path, std::chrono::milliseconds wait) override {
+    auto host = resolve(path, Purpose::New);
+    if (!host) return host.error();
+    auto fd = open_lock_file(*host);
+    if (!fd) return fd.error();
+    // Tried again every few milliseconds rather than waited for in flock()
+    // itself: a blocking flock could only be cut short by a timer signal.
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      if (::flock(*fd, LOCK_EX | LOCK_NB) == 0) return LockHandle(std::make_unique<HeldLock>(*fd));
+      const int error = errno;
+      if (error != EWOULDBLOCK && error != EINTR) {
+        ::close(*fd);
+        return from_errno(error, DosError::AccessDenied);
+      }
+      if (error == EWOULDBLOCK && std::chrono::steady_clock::now() >= until) {
+        ::close(*fd);
+        return LockHandle();
+      }
+      const timespec pause{0, 5'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
   }
 };
 

@@ -61,6 +61,7 @@ class RealClock final : public Clock {
     t.hundredths = static_cast<std::uint8_t>(ts.tv_nsec / 10000000);
     return t;
   }
+  std::int64_t seconds_since_1970() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   bool set_date(int year, int month, int day) override {
     if (!dos_accepts_date(year, month, day)) return false;
     timespec ts{};
