@@ -292,9 +292,8 @@ TEST_P(IoWalk, Weedout) {
                         record("DL1AA", now - 3 * 86400, 'c')));
 }
 
-// A list long enough to be written in two chunks, through the threads that
-// read it side by side: every outcome as above, for each call on the list
-// files (the console's are walked above).
+// A list long enough to be gathered and written in two chunks: every outcome
+// as above, for each call on the list files (the console's are walked above).
 TEST_P(IoWalk, WeedoutLongList) {
   using weedout_expected::record;
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
@@ -401,6 +400,8 @@ TEST_P(IoWalk, DesclinkOnFbb) {
   w.how = [](const e2e::TempDir& c) {
     e2e::Run r{{"c:\\PACKET"}, c.path()};
     r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}, {"FBB_WORD_SIZE", "64"}};
+    // New labels are dated by the clock: every run of the walk at one instant.
+    e2e::fake_time(r, "2024-06-15 12:00:00", e2e::FakeClock::Stopped);
     return r;
   };
   w.codes = {0, 1, 2, 101};

@@ -132,6 +132,12 @@ class FakeFiles final : public common::Files {
   common::DosResult<common::LockHandle> lock(std::string_view path, std::chrono::milliseconds wait) override;
   // The name a file or directory was put under; the fake has no current directory.
   common::DosResult<std::string> host_path(std::string_view path) override;
+  // The file `name` lies on a file system mounted read-only (set_read_only as well, for its writes).
+  void mount_read_only(std::string_view name) {
+    set_read_only(name);
+    read_only_mounts_.insert(key(name));
+  }
+  bool on_read_only_file_system(std::string_view path) override { return read_only_mounts_.count(key(path)) != 0; }
 
   static std::string key(std::string_view name);
 
@@ -151,7 +157,7 @@ class FakeFiles final : public common::Files {
   std::map<std::string, std::size_t> vanish_faults_;
   std::map<std::string, std::size_t> handles_made_;  // opens and creates, per name
   std::set<std::string> dir_sync_faults_;
-  std::set<std::string> held_locks_, outside_locks_, take_over_;
+  std::set<std::string> held_locks_, outside_locks_, take_over_, read_only_mounts_;
   std::map<std::string, DosError> lock_faults_;
   std::optional<std::size_t> max_open_;
   std::map<std::string, std::string> directories_;  // key to name as put
@@ -188,8 +194,9 @@ class FakeShell final : public common::Shell {
 class FakeMemory final : public common::Memory {
  public:
   std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override;
-  bool may_grow(std::size_t bytes) override;
   std::optional<std::size_t> budget;  // bytes still to be had; unlimited when empty
+  std::optional<std::size_t> refuse_from;  // the first allocation refused, counted from 0
+  std::size_t allocations = 0;  // asked for so far, refused ones included
 };
 
 // A screen that keeps the story: every call in order in `log` ("clear",
