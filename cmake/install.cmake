@@ -49,5 +49,13 @@ install(FILES examples/schedule/dedezo.service examples/schedule/dedezo.timer
         DESTINATION ${sysopkit_docdir}/examples/systemd)
 install(FILES examples/schedule/sysopkit-dedezo.cron DESTINATION ${sysopkit_docdir}/examples/cron)
 # WEEDOUT's script for FBB's script/maintenance/ folder; the sysop installs it executable.
-install(FILES examples/fbb/maintenance/30_weedout DESTINATION ${sysopkit_docdir}/examples/fbb/maintenance)
 install(PROGRAMS examples/schedule/dedezo-hourly DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit)
+# What FBB's own folders link to, so that an upgrade reaches them and a removal
+# leaves nothing there that still starts: the PG programs' starters and
+# WEEDOUT's maintenance script.
+install(PROGRAMS examples/fbb/pg/talix examples/fbb/pg/daystamp DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit/pg)
+install(PROGRAMS examples/fbb/maintenance/30_weedout DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit/maintenance)
+# The message filter is the sysop's own copy of this sample, which outlives the package.
+install(FILES examples/fbb/filter/m_filter DESTINATION ${sysopkit_docdir}/examples/fbb/filter)
+# The settings a sysop edits: a conffile of the package.
+install(FILES packaging/sysopkit.default DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default RENAME sysopkit)

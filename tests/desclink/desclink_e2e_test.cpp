@@ -321,7 +321,9 @@ TEST(DesclinkE2e, AResizeDuringTheKeyWaitChangesNothing) {
   term.type("\r");
   int status = term.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << term.out();
-  EXPECT_EQ(term.out().substr(waiting), "\x1b[?12l\x1b[?25h\r\n\x1b\x37\x1b[1;40r\x1b\x38\x1b(B\x1b[m\x1b[?12l\x1b[?25h");
+  // The cause of the refusal follows, once the terminal is given back.
+  EXPECT_EQ(term.out().substr(waiting), "\x1b[?12l\x1b[?25h\r\n\x1b\x37\x1b[1;40r\x1b\x38\x1b(B\x1b[m\x1b[?12l\x1b[?25h"
+                                        "desclink: the system's reason: permission denied\n");
   EXPECT_EQ(term.modes(), term.modes_at_start());
 }
 

@@ -6,6 +6,7 @@
     fbbhost_test.py daystamp PROGRAM [--skip-unbuilt]  daystamp as the PG program daystamp
     fbbhost_test.py dedezo PROGRAM                     dedezo's saying in the Dutch users' login text
     fbbhost_test.py partgrab PROGRAM MSGGATE           partgrab and msggate together as m_filter
+    fbbhost_test.py filter PARTGRAB MSGGATE            the sample m_filter holds messages when it cannot judge
     fbbhost_test.py desclink PROGRAM                   desclink's labels in FBBDOS's LIST and YAPP's YI
     fbbhost_test.py weedout PROGRAM                    weedout over xfbbd's user list, stopped
 
@@ -231,6 +232,18 @@ class Host:
             result[record[10].split(b"\0")[0].decode("latin-1")] = record[1].decode("latin-1")
         return result
 
+    def held(self):
+        """Title -> status byte of every held message: xfbbd keeps each in mail/*.hld,
+        its dirmes.sys record first."""
+        result = {}
+        mail = os.path.join(self.var, "mail")
+        for name in sorted(os.listdir(mail)):
+            if name.endswith(".hld"):
+                with open(os.path.join(mail, name), "rb") as f:
+                    record = DIRMES_RECORD.unpack(f.read(DIRMES_RECORD.size))
+                result[record[10].split(b"\0")[0].decode("latin-1")] = record[1].decode("latin-1")
+        return result
+
     def close(self, keep):
         if self.daemon is not None:
             stop(self.daemon)
@@ -387,7 +400,23 @@ def talix_case(host, program, transcript, results):
     farewell = user.command("F")
     check(results, "F says goodbye and returns the user to the BBS",
           re.search(rb"Yodie  N1USR[-\d]*  U bent terug in de BBS\.\r\n", farewell), farewell)
+    talix_long_visit(user, results)
     user.bye()
+
+
+def talix_long_visit(user, results, lines=300):
+    """A visit of `lines` lines: xfbbd counts them on past 255, and every line after
+    the first is answered as a command, never with the greeting (the 257th neither).
+    The calls alternate, so that an answer lost or answered twice shows."""
+    user.command("PG TALIX", until=TALIX_PROMPT)
+    wrong = []
+    for n in range(1, lines):
+        call, other = (b"PA3ABC", b"PE1XYZ") if n % 2 else (b"PE1XYZ", b"PA3ABC")
+        answer = user.command("C " + call.decode(), until=TALIX_PROMPT)
+        if b"Call : " + call not in answer or b"Call : " + other in answer or b"Hallo" in answer:
+            wrong.append((n, answer[:120]))
+    check(results, f"a TALIX visit of {lines} lines answers every line after the first", not wrong, wrong[:3])
+    user.command("F")
 
 
 DAYSTAMP_HEAD = rb"DAYSTAMP v1\.4 - Set the system date\r\n\r\nToday's date is: (\d\d/\d\d/\d\d)\r\n\r\n"
@@ -544,12 +573,19 @@ def dedezo_case(host, program, transcript, results):
           heading + b"Wie het laatst lacht, lacht het best.\r\n" in second and b"Oost west" not in second, second)
 
 
-# The sysop's m_filter: PARTGRAB first, then MSGGATE's verdict.
-M_FILTER = """\
-#!/bin/sh
-{partgrab} "$@"
-exec {msggate} "$@"
-"""
+# The sample m_filter the sysop copies: PARTGRAB first, then MSGGATE's verdict.
+SAMPLE_M_FILTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "examples", "fbb", "filter", "m_filter")
+
+
+def install_m_filter(host, partgrab, msggate):
+    """The sample m_filter, as a sysop edits it to name the programs it runs."""
+    with open(SAMPLE_M_FILTER) as f:
+        text = f.read()
+    text = re.sub(r"(?m)^PARTGRAB=.*$", lambda _: f"PARTGRAB={partgrab}", text)
+    text = re.sub(r"(?m)^MSGGATE=.*$", lambda _: f"MSGGATE={msggate}", text)
+    host.write("filter/m_filter", text, mode=0o755)
+
 SAMPLE_EXTRACT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                               "examples", "bbs", "FBB", "SYSTEM", "EXTRACT.BAT")
 MESSAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "partgrab", "data")
@@ -567,15 +603,15 @@ def message_body(name):
 
 
 def partgrab_case(host, program, transcript, results, msggate):
-    """partgrab and msggate as m_filter, with the sample EXTRACT.BAT beside them: it
-    runs once for each message that carries a real 7PLUS part or error report and
-    keeps a copy of each under a name of its own; never for a plain message; and
-    MSGGATE's verdict still decides."""
+    """partgrab and msggate through the sample m_filter, with the sample EXTRACT.BAT
+    beside them: it runs once for each message that carries a real 7PLUS part or
+    error report and keeps a copy of each under a name of its own in FBB's data
+    directory, not beside itself; never for a plain message; and MSGGATE's verdict
+    still decides."""
     os.makedirs(os.path.join(host.root, "bin"))
     host.install(program, "bin/partgrab")
     host.install(msggate, "bin/msggate")
-    host.write("filter/m_filter", M_FILTER.format(partgrab=os.path.join(host.root, "bin", "partgrab"),
-                                                  msggate=os.path.join(host.root, "bin", "msggate")), mode=0o755)
+    install_m_filter(host, os.path.join(host.root, "bin", "partgrab"), os.path.join(host.root, "bin", "msggate"))
     host.write("filter/MSGGATE.CFG", "R N0ACC\r\nK N0KIL\r\n")
     shutil.copyfile(SAMPLE_EXTRACT, os.path.join(host.root, "filter", "EXTRACT.BAT"))
     host.start()
@@ -596,7 +632,9 @@ def partgrab_case(host, program, transcript, results, msggate):
     for to, title, _, status, _ in cases:
         check(results, f"message {title} ({to}) is filed with status {status}", stored.get(title) == status, stored)
 
-    store = os.path.join(host.root, "filter", "7PLUS")
+    check(results, "EXTRACT.BAT keeps nothing beside itself in the filter directory",
+          not os.path.exists(os.path.join(host.root, "filter", "7PLUS")))
+    store = os.path.join(host.var, "7PLUS")
     copies = sorted(n for n in os.listdir(store) if n != "EXTRACT.LOG") if os.path.isdir(store) else []
     kept = []
     for n in copies:
@@ -616,6 +654,37 @@ def partgrab_case(host, program, transcript, results, msggate):
     check(results, "the copies are for the owner and the group only",
           all(os.stat(os.path.join(store, n)).st_mode & 0o777 == 0o640 for n in copies),
           [oct(os.stat(os.path.join(store, n)).st_mode) for n in copies])
+def filter_case(host, partgrab, transcript, results, msggate):
+    """The sample m_filter fails safe: with MSGGATE.CFG missing, and then with the
+    programs gone (the package removed), every message is held for the sysop, the
+    user sees nothing of it, and xfbbd's log says why."""
+    os.makedirs(os.path.join(host.root, "bin"))
+    host.install(partgrab, "bin/partgrab")
+    host.install(msggate, "bin/msggate")
+    install_m_filter(host, os.path.join(host.root, "bin", "partgrab"), os.path.join(host.root, "bin", "msggate"))
+    host.start()
+    user = Session(host.port, "N1USR", transcript)
+    reply = user.message("N0ACC", "no table", ["A message while MSGGATE.CFG is missing."])
+    os.remove(os.path.join(host.root, "bin", "msggate"))
+    reply += user.message("N0ACC", "no msggate", ["A message after msggate is gone."])
+    host.write("filter/MSGGATE.CFG", "R N0ACC\r\n")
+    os.remove(os.path.join(host.root, "bin", "partgrab"))
+    reply += user.message("N0ACC", "no partgrab", ["A message after partgrab is gone too."])
+    user.bye()
+    held = host.held()
+    for title in ("no table", "no msggate", "no partgrab"):
+        check(results, f"the message with {title} is held", held.get(title) == "H", held)
+    check(results, "nothing is filed unjudged", host.messages() == {}, host.messages())
+    check(results, "the user sees xfbbd's word that the message is held, nothing from the filter",
+          re.fullmatch((rb"Message accepted and held for sysop revision prior to release\.\r\n" + BBS_PROMPT) * 3,
+                       reply), reply)
+    stop(host.daemon)   # xfbbd writes its log out when it ends
+    host.daemon = None
+    log = host.log()
+    for reason in ("no MSGGATE.CFG in", "bin/msggate is missing", "bin/partgrab is missing"):
+        check(results, f"xfbbd's log says why ({reason})", f"m_filter: " in log and reason in log, log[-1500:])
+
+
 MAINTENANCE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                   "examples", "fbb", "maintenance", "30_weedout")
 INF_RECORD = 380                          # the 64-bit build's user record
@@ -644,7 +713,9 @@ def weedout_case(host, program, transcript, results):
     list of 18 users, 6840 bytes, which fits both layouts and is read by its content;
     afterwards xfbbd knows the kept users and greets the purged one as new."""
     inf = os.path.join(host.var, "inf.sys")
-    env = dict(host.env, WEEDOUT=program, WEEDOUT_WEEKS="13", PATH=os.environ.get("PATH", "") + ":/usr/sbin")
+    host.write("etc/sysopkit", "WEEDOUT_WEEKS=13\nWEEDOUT_OPTIONS=\n")
+    env = dict(host.env, WEEDOUT=program, SYSOPKIT_DEFAULTS=os.path.join(host.root, "etc", "sysopkit"),
+               PATH=os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
     env.pop("FBB_WORD_SIZE", None)
     # `data` written twice: xfbbd, fbbgetconf and weedout take the last one.
@@ -730,7 +801,7 @@ def main():
     args = sys.argv[1:]
     skip_unbuilt = "--skip-unbuilt" in args
     args = [a for a in args if a != "--skip-unbuilt"]
-    wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "desclink": 2,
+    wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "filter": 3, "desclink": 2,
               "weedout": 2}
     if not args or wanted.get(args[0]) != len(args):
         print(__doc__)
@@ -751,7 +822,7 @@ def main():
         host = Host()
         host.create_files()
         cases = {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case,
-                 "dedezo": dedezo_case, "partgrab": partgrab_case,
+                 "dedezo": dedezo_case, "partgrab": partgrab_case, "filter": filter_case,
                  "desclink": desclink_case, "weedout": weedout_case}
         cases[case](host, os.path.abspath(program), transcript, results, *extra)
     except Failed as e:

@@ -292,9 +292,8 @@ TEST_P(IoWalk, Weedout) {
                         record("DL1AA", now - 3 * 86400, 'c')));
 }
 
-// A list long enough to be written in two chunks, through the threads that
-// read it side by side: every outcome as above, for each call on the list
-// files (the console's are walked above).
+// A list long enough to be gathered and written in two chunks: every outcome
+// as above, for each call on the list files (the console's are walked above).
 TEST_P(IoWalk, WeedoutLongList) {
   using weedout_expected::record;
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
@@ -475,6 +474,40 @@ TEST_P(IoWalk, Talix) {
   w.reports = {5, 100, 101, 103};
   w.claims_success = [](const e2e::Outcome& r) { return r.code == 1 && r.out.find("PA3ABC") != std::string::npos; };
   run_walk(w);
+}
+
+// A rename, replace or link is done, but its directory could not be opened to
+// be made durable (a disk error, no descriptor left): that is no sync, and
+// the call answers DiskWrite, as for a failed sync.
+TEST(IoWalkDirectorySync, ADirectoryThatCannotBeOpenedIsNotSynced) {
+  for (const std::string call : {"rename", "replace", "link"}) {
+    for (const std::string error : {"EIO", "EMFILE"}) {
+      SCOPED_TRACE(call + " " + error);
+      e2e::TempDir dir;
+      dir.write("area/from.txt", "x");
+      e2e::Run how{{call, "area\\from.txt", "area\\to.txt"}, dir.path()};
+      how.env["LD_PRELOAD"] = FAIL_CALL_LIBRARY;
+      how.env["IOWALK_CALL"] = "open";
+      how.env["IOWALK_ERRNO"] = error;
+      how.env["IOWALK_ONLY"] = "area";
+      how.env["IOWALK_REPORT"] = (dir / "fired").string();
+      // The open that fails is the one of the directory: the calls before it
+      // (the replaced file's own) are passed over.
+      bool dir_failed = false;
+      for (int k = 1; k <= 3 && !dir_failed; ++k) {
+        fs::remove(dir / "fired");
+        fs::remove(dir / "area/to.txt");
+        if (!fs::exists(dir / "area/from.txt")) dir.write("area/from.txt", "x");
+        how.env["IOWALK_K"] = std::to_string(k);
+        const e2e::Outcome r = e2e::run(PLATFORM_PROBE, how);
+        if (!fs::exists(dir / "fired") || dir.read("fired").find(" dir ") == std::string::npos) continue;
+        dir_failed = true;
+        EXPECT_EQ(r.out, "101\r\n");
+        EXPECT_EQ(dir.read("area/to.txt"), "x");  // done all the same
+      }
+      EXPECT_TRUE(dir_failed) << "no open of the directory";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, IoWalk, ::testing::ValuesIn(families),

@@ -148,6 +148,7 @@ class FakeFiles final : public common::Files {
     std::size_t after;
   };
   Node* node(std::string_view name);
+  std::string shown_name(const std::string& k, const Node& n) const;
   const Node* node(std::string_view name) const;
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<std::string, DosError> open_faults_, create_faults_, rename_faults_, replace_faults_, erase_faults_,
@@ -160,6 +161,7 @@ class FakeFiles final : public common::Files {
   std::map<std::string, DosError> lock_faults_;
   std::optional<std::size_t> max_open_;
   std::map<std::string, std::string> directories_;  // key to name as put
+  std::map<std::string, std::string> link_names_;   // key to name as linked
 };
 
 class FakeEnvironment final : public common::Environment {
@@ -192,8 +194,9 @@ class FakeShell final : public common::Shell {
 class FakeMemory final : public common::Memory {
  public:
   std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override;
-  bool may_grow(std::size_t bytes) override;
   std::optional<std::size_t> budget;  // bytes still to be had; unlimited when empty
+  std::optional<std::size_t> refuse_from;  // the first allocation refused, counted from 0
+  std::size_t allocations = 0;  // asked for so far, refused ones included
 };
 
 // A screen that keeps the story: every call in order in `log` ("clear",

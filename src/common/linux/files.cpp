@@ -32,15 +32,12 @@ class RealFile final : public File {
   ~RealFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  DosResult<std::size_t> read(std::span<std::byte> into) override { return read_fully(into, std::nullopt); }
+  DosResult<std::size_t> read(std::span<std::byte> into) override { return read_fully(into); }
   DosError write(std::span<const std::byte> bytes) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   using File::write;
-  DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) override {
-    return read_fully(into, position);
-  }
   DosResult<std::size_t> read_at(std::uint64_t position, std::span<const std::span<std::byte>> pieces) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     // One preadv for up to IOV_MAX pieces; after a short read it goes on
@@ -56,6 +53,7 @@ class RealFile final : public File {
       ssize_t n = ::preadv(fd_, vec.data(), static_cast<int>(count), static_cast<off_t>(position + got));
       if (n < 0) {
         if (errno == EINTR) continue;
+        note_cause(errno);
         return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
       }
       if (n == 0) break;
@@ -75,11 +73,6 @@ class RealFile final : public File {
     }
     return got;
   }
-  DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) override {
-    if (fd_ < 0) return DosError::FileNotOpen;
-    return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size(), position);
-  }
-  bool takes_parallel_calls() const override { return true; }
   DosError seek(std::uint64_t position) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? DosError::DiskRead : DosError::None;
@@ -92,15 +85,9 @@ class RealFile final : public File {
   }
   DosError sync() override {
     if (fd_ < 0) return DosError::FileNotOpen;
-    return ::fsync(fd_) == 0 ? DosError::None : DosError::DiskWrite;
-  }
-  void start_write_back() override {
-    // Only a hint: a failure shows, if at all, at sync().
-    if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
-  void start_write_back(std::uint64_t offset, std::uint64_t length) override {
-    if (fd_ >= 0 && length > 0)
-      (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+    if (::fsync(fd_) == 0) return DosError::None;
+    note_cause(errno);
+    return DosError::DiskWrite;
   }
   DosResult<DosDateTime> last_write() override {
     struct stat st;
@@ -128,20 +115,21 @@ class RealFile final : public File {
     int fd = fd_;
     fd_ = -1;
     // A close that reports a failed write-back loses data: that is a write error.
-    return ::close(fd) == 0 || errno == EINTR ? DosError::None : DosError::DiskWrite;
+    if (::close(fd) == 0 || errno == EINTR) return DosError::None;
+    note_cause(errno);
+    return DosError::DiskWrite;
   }
 
  private:
-  // Reads until `into` is full or the file ends, from the position when one is
-  // given (pread), else from the file's own position.
-  DosResult<std::size_t> read_fully(std::span<std::byte> into, std::optional<std::uint64_t> position) {
+  // Reads until `into` is full or the file ends.
+  DosResult<std::size_t> read_fully(std::span<std::byte> into) {
     if (fd_ < 0) return DosError::FileNotOpen;
     std::size_t got = 0;
     while (got < into.size()) {
-      ssize_t n = position ? ::pread(fd_, into.data() + got, into.size() - got, static_cast<off_t>(*position + got))
-                           : ::read(fd_, into.data() + got, into.size() - got);
+      ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
+        note_cause(errno);
         return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
       }
       if (n == 0) break;
@@ -217,7 +205,9 @@ DosError sync_parent(const std::string& path) {
   if (fd < 0) return errno == EACCES || errno == EPERM ? DosError::None : DosError::DiskWrite;
   const int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return error == EIO || error == ENOSPC || error == EDQUOT ? DosError::DiskWrite : DosError::None;
+  if (error != EIO && error != ENOSPC && error != EDQUOT) return DosError::None;
+  note_cause(error);
+  return DosError::DiskWrite;
 }
 
 // Gives an open file the owner, group and permissions of `like`, through the
