@@ -38,10 +38,22 @@ add_custom_command(OUTPUT ${readme_gz}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
   COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/README.md > ${readme_gz}
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md VERBATIM)
-add_custom_target(sysopkit_docs ALL DEPENDS ${gzipped} ${partpost_doc} ${readme_gz})
+# The pages the README links for the sysop: each program in full, FBB on
+# Linux, the DOS layer, the tests, the code's map; gzipped the same way.
+set(sysopkit_pages)
+foreach(page msggate partgrab weedout talix dedezo daystamp desclink partpost fbb-linux platform tests hacking)
+  set(page_gz ${CMAKE_BINARY_DIR}/doc/docs/${page}.md.gz)
+  add_custom_command(OUTPUT ${page_gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc/docs
+    COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/docs/${page}.md > ${page_gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/${page}.md VERBATIM)
+  list(APPEND sysopkit_pages ${page_gz})
+endforeach()
+add_custom_target(sysopkit_docs ALL DEPENDS ${gzipped} ${partpost_doc} ${readme_gz} ${sysopkit_pages})
 
 install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${readme_gz} DESTINATION ${sysopkit_docdir})
+install(FILES ${sysopkit_pages} DESTINATION ${sysopkit_docdir}/docs)
 install(FILES ${partpost_doc} DESTINATION ${sysopkit_docdir})
 install(DIRECTORY examples/bbs DESTINATION ${sysopkit_docdir}/examples
         PATTERN .gitattributes EXCLUDE)
