@@ -88,45 +88,23 @@ class File {
   virtual DosResult<std::size_t> read(std::span<std::byte> into) = 0;
   virtual DosError write(std::span<const std::byte> bytes) = 0;
   virtual DosError seek(std::uint64_t position) = 0;
-  // A read from `position` in one call where the system has one (not a DOS
-  // service); the file's position afterwards is unspecified.
-  virtual DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) {
-    if (DosError e = seek(position); e != DosError::None) return e;
-    return read(into);
-  }
-  // The same into each of `pieces` in turn, as if they were one buffer, in as
-  // few calls as the system allows: the pieces may lie anywhere in memory.
+  // A read from `position` into each of `pieces` in turn, as if they were one
+  // buffer, in as few calls as the system allows: the pieces may lie anywhere
+  // in memory. The file's position afterwards is unspecified.
   virtual DosResult<std::size_t> read_at(std::uint64_t position, std::span<const std::span<std::byte>> pieces) {
+    if (DosError e = seek(position); e != DosError::None) return e;
     std::size_t got = 0;
     for (std::span<std::byte> piece : pieces) {
-      auto r = read_at(position + got, piece);
+      auto r = read(piece);
       if (!r) return r;
       got += *r;
       if (*r < piece.size()) break;
     }
     return got;
   }
-  // A write at `position` in one call where the system has one (not a DOS
-  // service); the file's position afterwards is unspecified.
-  virtual DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) {
-    if (DosError e = seek(position); e != DosError::None) return e;
-    return write(bytes);
-  }
-  // Whether read_at() and write_at() may be called from several threads at
-  // once, none of them using the file's position.
-  virtual bool takes_parallel_calls() const { return false; }
   virtual DosResult<std::uint64_t> size() = 0;
   // Makes what was written durable (not a DOS service; used where data must survive a crash).
   virtual DosError sync() = 0;
-  // Starts writing what was written so far to the disk, without waiting for
-  // it, so that a later sync() has less to wait for (not a DOS service).
-  virtual void start_write_back() {}
-  // The same for `length` bytes from `offset` only: parts of the file that
-  // are still to be overwritten need not go to the disk twice.
-  virtual void start_write_back(std::uint64_t offset, std::uint64_t length) {
-    (void)offset, (void)length;
-    start_write_back();
-  }
   virtual DosResult<DosDateTime> last_write() = 0;
   virtual DosError close() = 0;
   // Not a DOS service: whether `path` still names this very file (not a file
@@ -238,8 +216,6 @@ class Memory {
  public:
   virtual ~Memory() = default;
   virtual std::unique_ptr<std::byte[]> allocate(std::size_t bytes) = 0;
-  // Whether `bytes` more may still be had, for memory that the program grows itself.
-  virtual bool may_grow(std::size_t bytes) = 0;
 };
 
 struct Platform {

@@ -9,15 +9,14 @@
 
 namespace weedout {
 
-// Room for `size()` objects of a plain type. Every block the run needs comes
-// from common::Memory, so that any of them can be refused (ERROR 9) before a
-// file changes. What it holds is undefined until written.
+// Room for `size()` objects of a plain type, from common::Memory, so that
+// any block of the run can be refused (ERROR 9). Undefined until written.
 template <typename T>
 class Room {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
-  // False when the memory cannot be had; the room is then empty.
+  // False, and empty, when the memory cannot be had.
   [[nodiscard]] bool take(common::Memory& memory, std::size_t count) {
     block_ = memory.allocate(count * sizeof(T));
     size_ = block_ ? count : 0;

@@ -1,7 +1,8 @@
 // WEEDOUT's rotation: the new list takes INF.SYS's place, the old lists move on.
 #include <string>
 
-#include "weedout/stages.h"
+#include "weedout/rotation.h"
+#include "weedout/texts.h"
 
 namespace weedout {
 

@@ -41,13 +41,9 @@ namespace weedout {
 // of it. Each insertion then costs eight block look-ups (a bit count over the
 // block starts), eight counts over at most 256 classes, 16 ranges of at most
 // 13 comparisons, eight class updates of at most 64 buckets each, and
-// O(log n) labels respaced amortised. So the replay is O(n log n) for every
-// list, whatever its cases, duplicates and SSID bytes: nothing in it depends
-// on how far a walk would have gone. Memory is O(n): 16 bytes a node for the
-// labels and links, 16 for the sort (freed before the labels are had), 8 for
-// its key by rank, 4 each for its rank and the node of a rank, 1 for the
-// positions where its blocks hold classes, and 13 a class; a node adds at
-// most one class at each position.
+// O(log n) labels respaced amortised: O(n log n) for every list, whatever
+// its cases, duplicates and SSID bytes. Memory is O(n): at most 33 bytes a
+// node at a time, and 13 a class; a node adds at most one class a position.
 namespace {
 
 constexpr std::uint32_t no_node = UserList::none;
@@ -259,21 +255,30 @@ class Index {
   }
 
  private:
+  // Each step is taken for all eight positions before the next, so that the
+  // loads of one step do not wait on one another.
   Spots locate(std::uint32_t x, std::uint64_t raw) const {
     Spots spots;
+    const unsigned parts = parts_[x];
     for (unsigned p = 0; p < 8; ++p) {
       spots.own[p] = no_node;
-      if (!(parts_[x] >> p & 1u)) continue;
-      const Position& at = positions_[p];
+      if (!(parts >> p & 1u)) continue;
       // The block starts at the last start at or before the node's rank.
-      const Start& word = at.starts[x / 64];
-      const std::uint32_t block =
-          word.before + static_cast<std::uint32_t>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
-      const std::uint32_t start = at.base[block], end = at.base[block + 1];
-      const std::uint8_t* r = at.raw.begin();
+      const Start& word = positions_[p].starts[x / 64];
+      spots.end[p] = word.before + static_cast<std::uint32_t>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
+    }
+    for (unsigned p = 0; p < 8; ++p) {
+      if (!(parts >> p & 1u)) continue;
+      spots.start[p] = positions_[p].base[spots.end[p]];
+      spots.end[p] = positions_[p].base[spots.end[p] + 1];
+    }
+    for (unsigned p = 0; p < 8; ++p) {
+      if (!(parts >> p & 1u)) continue;
+      const std::uint8_t* r = positions_[p].raw.begin();
+      const std::uint32_t end = spots.end[p];
       const std::uint8_t mine = byte_of(raw, p);
       // Every key's own raw byte is among its block's classes.
-      const std::uint32_t own = below(r, start, end, mine);
+      const std::uint32_t own = below(r, spots.start[p], end, mine);
       std::uint32_t from = p < 7 ? own + 1 : own;
       std::uint32_t cut = from;
       if (p < 7 && mine >= 'A' && mine <= 'Z') {
@@ -282,8 +287,6 @@ class Index {
         from = cut < end && r[cut] == mine + 0x20u ? cut + 1 : cut;
       }
       spots.own[p] = own;
-      spots.start[p] = start;
-      spots.end[p] = end;
       spots.cut[p] = cut;
       spots.resume[p] = from;
     }

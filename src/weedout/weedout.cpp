@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "weedout/stages.h"
+#include "weedout/reading.h"
+#include "weedout/report.h"
+#include "weedout/rotation.h"
+#include "weedout/setup.h"
+#include "weedout/writing.h"
 
 namespace weedout {
 
@@ -24,33 +28,6 @@ void show_statistics(Report& report, const Counts& counts) {
   report.line(texts::rule);
   report.line();
 }
-
-// INF.$$$ as made before the reading pass: where the run ends before the
-// writing pass takes it, by an error or a console that fails, the zeros
-// stop and it goes again.
-class EarlyTarget {
- public:
-  EarlyTarget(common::Files& files, const std::string& path, Prefill& prefill, common::DosResult<common::FileHandle>& target)
-      : files_(files), path_(path), prefill_(prefill), target_(target) {}
-  ~EarlyTarget() {
-    if (kept_) return;
-    prefill_.stop();
-    if (target_) {
-      (void)target_.value()->close();
-      (void)files_.erase(path_);
-    }
-  }
-  EarlyTarget(const EarlyTarget&) = delete;
-  EarlyTarget& operator=(const EarlyTarget&) = delete;
-  void keep() { kept_ = true; }
-
- private:
-  common::Files& files_;
-  const std::string& path_;
-  Prefill& prefill_;
-  common::DosResult<common::FileHandle>& target_;
-  bool kept_ = false;
-};
 
 }  // namespace
 
@@ -109,54 +86,41 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   report.line(texts::reading);
   report.say(texts::pass_indent);
 
-  Work work;
-  if (!work.take(os.memory, buffers, file.length, record_size)) {
-    report.line(texts::failed);
-    report.line(texts::error9);
-    return to_int(Exit::NoMemory);
-  }
-
-  // A leftover INF.$$$ is overwritten: removed, then made anew with no more
-  // rights than INF.SYS, as it holds the same users and passwords. A list
-  // that the writing pass takes in chunks on real files gets it before the
-  // reading pass, for the zeros written ahead; where that fails, or the run
-  // ends before the writing pass, it goes as if it had never been made.
-  common::DosResult<common::FileHandle> target = common::DosError::FileNotOpen;  // TARGET
-  Prefill prefill;
-  const bool early = (*source)->takes_parallel_calls() && file.length / record_size > work.write_records;
-  if (early) {
-    target = os.files.create_temporary(new_path, list_path);
-    if (target && (*target)->takes_parallel_calls()) prefill.start(**target, record_size);
-  }
-  EarlyTarget undo(os.files, new_path, prefill, target);
+  // The reading pass's buffer is the writing pass's window later.
+  Room<std::byte> buffer;
+  if (!buffer.take(os.memory, std::max<std::size_t>(buffers.read_records, 1) * record_size))
+    return to_int(report.fail(texts::error9, Exit::NoMemory));
 
   // The reading pass: kinds, counts and the list of the active users.
   UserList list(os.memory);
   if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
   Counts counts;
-  Chunks chunks;
-  if (auto exit = read_pass(report, **source, file, work, valid_from, list, chunks, counts, prefill)) return to_int(*exit);
+  if (auto exit = read_pass(report, **source, file, {buffer.begin(), buffer.size()}, valid_from, list, counts))
+    return to_int(*exit);
+  // Had once the list is built, so that it never adds to the replay's peak.
+  Gathering room;
+  if (!room.take(os.memory, {buffer.begin(), buffer.size()}, record_size, buffers.write_records, list.size()))
+    return to_int(report.fail(texts::error9, Exit::NoMemory));
   report.line(texts::done);
   show_statistics(report, counts);
 
-  // The writing pass.
+  // The writing pass. A leftover INF.$$$ is overwritten: removed, then made
+  // anew with no more rights than INF.SYS, as it holds the same users and
+  // passwords.
   report.say(texts::creating);
-  undo.keep();
-  if (!target) target = os.files.create_temporary(new_path, list_path);
+  auto target = os.files.create_temporary(new_path, list_path);  // TARGET
   if (!target) {
     report.line(texts::failed);
     report.say(texts::error4);
     report.line(new_path);
     return to_int(Exit::CantCreate);
   }
-  prefill.stop();
   report.line(texts::ok);
   report.line(texts::writing);
   report.say(texts::pass_indent);
 
   std::uint64_t written = 0;
-  bool no_failure = list.size() > work.write_records ? sort_out(report, list, **source, **target, work, chunks, written)
-                                                      : gather_out(report, list, **source, **target, work, written);
+  bool no_failure = gather_out(report, list, **source, **target, room, written);
   if (no_failure) {
     report.line(texts::done);
     report.line(std::to_string(written) + std::string(texts::written));
@@ -166,21 +130,13 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   }
   no_failure = !failed((*target)->close()) && no_failure;
   no_failure = !failed((*source)->close()) && no_failure;
-  if (!no_failure) {
-    report.line(texts::failed);
-    report.line(texts::error5);
-    return to_int(Exit::CantClose);
-  }
+  if (!no_failure) return to_int(report.fail(texts::error5, Exit::CantClose));
   report.line(texts::ok);
 
   // The rotation.
   report.say(texts::renaming);
   report.flush();
-  if (!rotate(os.files, user_dir)) {
-    report.line(texts::failed);
-    report.line(texts::error8);
-    return to_int(Exit::CantRename);
-  }
+  if (!rotate(os.files, user_dir)) return to_int(report.fail(texts::error8, Exit::CantRename));
   report.line(texts::renamed);
   report.line(texts::finished);
   return to_int(Exit::Finished);

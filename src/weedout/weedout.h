@@ -19,7 +19,7 @@ std::string progress_mark(std::uint64_t n);
 // in key order; the records stay on disk.
 struct Buffers {
   std::size_t read_records = 728;      // one read of INF.SYS, about 256 KB
-  std::size_t write_records = 23301;   // one write of INF.$$$, about 8 MB
+  std::size_t write_records = 23301;   // one chunk of INF.$$$, about 8 MB, or a twelfth of a longer list
 };
 
 int run(common::Platform& os, const common::CommandTail& tail);

@@ -141,8 +141,8 @@ TEST_F(LinuxFiles, CaseLookupOfNamesWithoutLettersOrWithManyOfThem) {
 }
 
 // Reads into many pieces go on across the system's limit on pieces per call
-// and stop at the end of the file; positioned writes land where they are told.
-TEST_F(LinuxFiles, ScatteredReadsAndPositionedWrites) {
+// and stop at the end of the file.
+TEST_F(LinuxFiles, ScatteredReads) {
   std::string bytes(5000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26 + i / 26 % 3);
   dir_.write("inf.sys", bytes);
@@ -175,12 +175,7 @@ TEST_F(LinuxFiles, ScatteredReadsAndPositionedWrites) {
     EXPECT_EQ(all.substr(0, want.size()), want);
     EXPECT_EQ(all.find_first_not_of('#', want.size()), std::string::npos) << "a piece past the end was written";
   }
-  ASSERT_EQ((*file)->write_at(4998, std::as_bytes(std::span<const char>("XYZ", 3))), DosError::None);
-  ASSERT_EQ((*file)->write_at(10, std::as_bytes(std::span<const char>("PQ", 2))), DosError::None);
   ASSERT_EQ((*file)->close(), DosError::None);
-  std::string want = bytes.substr(0, 4998) + "XYZ";
-  want.replace(10, 2, "PQ");
-  EXPECT_EQ(content("inf.sys"), want);
 }
 
 TEST_F(LinuxFiles, ErrorNumbers) {

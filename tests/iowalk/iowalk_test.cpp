@@ -292,9 +292,8 @@ TEST_P(IoWalk, Weedout) {
                         record("DL1AA", now - 3 * 86400, 'c')));
 }
 
-// A list long enough to be written in two chunks, through the threads that
-// read it side by side: every outcome as above, for each call on the list
-// files (the console's are walked above).
+// A list long enough to be gathered and written in two chunks: every outcome
+// as above, for each call on the list files (the console's are walked above).
 TEST_P(IoWalk, WeedoutLongList) {
   using weedout_expected::record;
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));

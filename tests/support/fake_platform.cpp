@@ -413,11 +413,11 @@ std::optional<std::string> FakeInput::read_line(std::size_t limit) {
 }
 
 std::unique_ptr<std::byte[]> FakeMemory::allocate(std::size_t bytes) {
-  if (!may_grow(bytes)) return nullptr;
+  const bool refused = (budget && *budget < bytes) || (refuse_from && allocations >= *refuse_from);
+  ++allocations;
+  if (refused) return nullptr;
   if (budget) *budget -= bytes;
   return std::make_unique<std::byte[]>(bytes);
 }
-
-bool FakeMemory::may_grow(std::size_t bytes) { return !budget || *budget >= bytes; }
 
 }  // namespace fake

@@ -194,8 +194,9 @@ class FakeShell final : public common::Shell {
 class FakeMemory final : public common::Memory {
  public:
   std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override;
-  bool may_grow(std::size_t bytes) override;
   std::optional<std::size_t> budget;  // bytes still to be had; unlimited when empty
+  std::optional<std::size_t> refuse_from;  // the first allocation refused, counted from 0
+  std::size_t allocations = 0;  // asked for so far, refused ones included
 };
 
 // A screen that keeps the story: every call in order in `log` ("clear",

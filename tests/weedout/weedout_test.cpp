@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "expected.h"
 #include "plain_insertion.h"
 #include "support/fake_platform.h"
 #include "weedout/layout.h"
-#include "weedout/stages.h"
 #include "weedout/texts.h"
 #include "weedout/user_data.h"
 #include "weedout/weedout.h"
@@ -492,11 +488,10 @@ TEST(Weedout, NotEnoughMemory) {
   }
 }
 
-// Marks only for records whose bytes are in INF.$$$; then FAILED. at once.
 // Marks only for records whose bytes are in their place in INF.$$$; then
 // FAILED. at once. A list of one chunk is gathered and written once; a longer
-// one goes to the chunks' regions first and is sorted region by region, so
-// a fault in that first pass leaves no marks and INF.$$$ as far as written.
+// one chunk after chunk, so a fault in a later chunk leaves the chunks before
+// it written, with their marks.
 TEST(Weedout, WritingFailures) {
   std::string list, sorted;
   for (int i = 0; i < 260; ++i) list += record(numbered(1000 - i), cut_off);
@@ -522,12 +517,10 @@ TEST(Weedout, WritingFailures) {
        "   .. Done.\r\n260 user records written.\r\nClosing files: FAILED.\r\n", 260 * 360},
       {"chunks, disk full from the start", 50, [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 0); },
        "   FAILED.\r\n", unchecked},
-      {"chunks, disk full in the last region", 50,
-       [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 255 * 360); }, "   FAILED.\r\n", unchecked},
+      {"chunks, disk full in the last chunk", 50,
+       [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 255 * 360); }, "   ..FAILED.\r\n", 255 * 360},
       {"chunks, read fault at record 201 of the second pass", 50,
-       [&](fake::FakeFiles& f) { f.fail_read(sys, DosError::DiskRead, 260 * 360 + 200 * 360); }, "   FAILED.\r\n", unchecked},
-      {"chunks, read fault in the fifth region", 50,
-       [&](fake::FakeFiles& f) { f.fail_read(fresh, DosError::DiskRead, 150 * 360 + 10); }, "   ..FAILED.\r\n", 200 * 360},
+       [&](fake::FakeFiles& f) { f.fail_read(sys, DosError::DiskRead, 260 * 360 + 200 * 360); }, "   ..FAILED.\r\n", 200 * 360},
       {"chunks, INF.$$$ fails to close", 50, [&](fake::FakeFiles& f) { f.fail_close(fresh, DosError::DiskWrite); },
        "   .. Done.\r\n260 user records written.\r\nClosing files: FAILED.\r\n", 260 * 360},
   };
@@ -976,69 +969,32 @@ TEST(WeedoutLayout, WithoutInitSrvTheListIsInFbbsDataDirectory) {
   }
 }
 
-// The zeros written ahead into INF.$$$ never reach past the users counted
-// so far, and stop where they are at stop().
-TEST(Weedout, ZerosWrittenAheadStayWithinTheUsersCounted) {
-  // A file that notes how far the writes went and whether all were zeros.
-  class Noted final : public common::File {
-   public:
-    common::DosResult<std::size_t> read(std::span<std::byte>) override { return std::size_t{0}; }
-    DosError write(std::span<const std::byte>) override { return DosError::DiskWrite; }
-    DosError seek(std::uint64_t) override { return DosError::None; }
-    DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) override {
-      std::lock_guard lock(mutex_);
-      end_ = std::max(end_, position + bytes.size());
-      zeros_ &= std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
-      return DosError::None;
+// Any block the run asks for may be refused: each refusal ends the run with
+// ERROR 9 before a file changes, whatever the list and whichever the block.
+TEST(Weedout, EveryRefusedBlockIsErrorNine) {
+  std::string upper, kept;
+  for (int i = 0; i < 300; ++i) upper += record(numbered(i * 37 % 300), cut_off);
+  std::string mixed = upper;
+  mixed[100 * 360] = 'n';  // a lower-case call: the insertions are replayed
+  const std::pair<const char*, std::string> lists[] = {
+      {"upper case", upper}, {"mixed case", mixed}, {"wide, told by its records", fbb_list(wide, 18, kept)}};
+  const weedout::Buffers buffers{.read_records = 7, .write_records = 100};
+  for (const auto& [name, list] : lists) {
+    Bbs whole;
+    whole.list(list);
+    ASSERT_EQ(whole.run("13", buffers), 0) << name;
+    ASSERT_GT(whole.os.memory.allocations, 3u) << name;
+    for (std::size_t k = 0; k < whole.os.memory.allocations; ++k) {
+      SCOPED_TRACE(std::string(name) + ", block " + std::to_string(k));
+      Bbs bbs;
+      bbs.list(list);
+      bbs.os.memory.refuse_from = k;
+      EXPECT_EQ(bbs.run("13", buffers), 9);
+      EXPECT_TRUE(bbs.os.console.out.ends_with("FAILED.\r\nERROR 9: Not enough memory for the user list.\r\n"));
+      EXPECT_TRUE(bbs.file("INF.SYS") == list);
+      EXPECT_FALSE(bbs.has("INF.$$$"));
+      EXPECT_FALSE(bbs.has("INF.OLD"));
     }
-    bool takes_parallel_calls() const override { return true; }
-    common::DosResult<std::uint64_t> size() override { return end(); }
-    DosError sync() override { return DosError::None; }
-    common::DosResult<common::DosDateTime> last_write() override { return common::DosDateTime{}; }
-    DosError close() override { return DosError::None; }
-    std::uint64_t end() {
-      std::lock_guard lock(mutex_);
-      return end_;
-    }
-    bool zeros() {
-      std::lock_guard lock(mutex_);
-      return zeros_;
-    }
-
-   private:
-    std::mutex mutex_;
-    std::uint64_t end_ = 0;
-    bool zeros_ = true;
-  };
-  auto wait_for = [](Noted& file, std::uint64_t bytes) {
-    for (int i = 0; i < 5000 && file.end() < bytes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  {
-    Noted file;
-    weedout::Prefill prefill;
-    prefill.start(file, 360);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(file.end(), 0u) << "zeros before any user was counted";
-    prefill.at_least(1000);
-    wait_for(file, 1000 * 360);
-    EXPECT_EQ(file.end(), 1000u * 360);
-    prefill.at_least(1001);
-    wait_for(file, 1001 * 360);
-    EXPECT_EQ(file.end(), 1001u * 360);
-    prefill.at_least(3000);
-    prefill.stop();
-    EXPECT_LE(file.end(), 3000u * 360);
-    const std::uint64_t stopped_at = file.end();
-    prefill.at_least(5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(file.end(), stopped_at) << "zeros after stop()";
-    EXPECT_TRUE(file.zeros());
-  }
-  {
-    // Stopped before it was started, and never started.
-    weedout::Prefill prefill;
-    prefill.at_least(10);
-    prefill.stop();
   }
 }
 

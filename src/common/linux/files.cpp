@@ -32,15 +32,12 @@ class RealFile final : public File {
   ~RealFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  DosResult<std::size_t> read(std::span<std::byte> into) override { return read_fully(into, std::nullopt); }
+  DosResult<std::size_t> read(std::span<std::byte> into) override { return read_fully(into); }
   DosError write(std::span<const std::byte> bytes) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   using File::write;
-  DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) override {
-    return read_fully(into, position);
-  }
   DosResult<std::size_t> read_at(std::uint64_t position, std::span<const std::span<std::byte>> pieces) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     // One preadv for up to IOV_MAX pieces; after a short read it goes on
@@ -76,11 +73,6 @@ class RealFile final : public File {
     }
     return got;
   }
-  DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) override {
-    if (fd_ < 0) return DosError::FileNotOpen;
-    return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size(), position);
-  }
-  bool takes_parallel_calls() const override { return true; }
   DosError seek(std::uint64_t position) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? DosError::DiskRead : DosError::None;
@@ -96,14 +88,6 @@ class RealFile final : public File {
     if (::fsync(fd_) == 0) return DosError::None;
     note_cause(errno);
     return DosError::DiskWrite;
-  }
-  void start_write_back() override {
-    // Only a hint: a failure shows, if at all, at sync().
-    if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
-  void start_write_back(std::uint64_t offset, std::uint64_t length) override {
-    if (fd_ >= 0 && length > 0)
-      (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
   }
   DosResult<DosDateTime> last_write() override {
     struct stat st;
@@ -137,14 +121,12 @@ class RealFile final : public File {
   }
 
  private:
-  // Reads until `into` is full or the file ends, from the position when one is
-  // given (pread), else from the file's own position.
-  DosResult<std::size_t> read_fully(std::span<std::byte> into, std::optional<std::uint64_t> position) {
+  // Reads until `into` is full or the file ends.
+  DosResult<std::size_t> read_fully(std::span<std::byte> into) {
     if (fd_ < 0) return DosError::FileNotOpen;
     std::size_t got = 0;
     while (got < into.size()) {
-      ssize_t n = position ? ::pread(fd_, into.data() + got, into.size() - got, static_cast<off_t>(*position + got))
-                           : ::read(fd_, into.data() + got, into.size() - got);
+      ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
         note_cause(errno);

@@ -3,6 +3,7 @@
 #include "common/linux/platform.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,9 +22,9 @@
 
 namespace common::linux_host {
 
-DosError write_all(int fd, const char* data, std::size_t size, std::optional<std::uint64_t> position) {
+DosError write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = position ? ::pwrite(fd, data, size, static_cast<off_t>(*position)) : ::write(fd, data, size);
+    ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       note_cause(errno);
@@ -32,7 +33,6 @@ DosError write_all(int fd, const char* data, std::size_t size, std::optional<std
     if (n == 0) return DosError::DiskWrite;
     data += n;
     size -= static_cast<std::size_t>(n);
-    if (position) *position += static_cast<std::uint64_t>(n);
   }
   return DosError::None;
 }
@@ -123,10 +123,13 @@ class RealEnvironment final : public Environment {
 
 class RealMemory final : public Memory {
  public:
+  // Blocks of a megabyte or more are mapped on their own and given back when
+  // freed, so that what one step of a run frees is not still counted beside
+  // what the next step takes.
+  RealMemory() { (void)::mallopt(M_MMAP_THRESHOLD, 1 << 20); }
   std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override {
     return std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[bytes]);
   }
-  bool may_grow(std::size_t) override { return true; }
 };
 
 }  // namespace

@@ -18,9 +18,8 @@ std::unique_ptr<LineInput> make_input();  // standard input, line by line (conso
 std::unique_ptr<Files> make_files();      // files.cpp
 std::unique_ptr<Shell> make_shell();      // COMMAND.COM's batch files (shell.cpp)
 
-// All of `data` to `fd`, resumed after a signal: at the file's position, or
-// from `position` where one is given (pwrite); defined in platform.cpp.
-DosError write_all(int fd, const char* data, std::size_t size, std::optional<std::uint64_t> position = std::nullopt);
+// All of `data` to `fd`, resumed after a signal; defined in platform.cpp.
+DosError write_all(int fd, const char* data, std::size_t size);
 // A host time as DOS stamps it, in local time; defined in platform.cpp.
 DosDateTime dos_stamp(std::time_t t);
 
