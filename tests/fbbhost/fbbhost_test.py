@@ -657,15 +657,23 @@ def partgrab_case(host, program, transcript, results, msggate):
           all(os.stat(os.path.join(store, n)).st_mode & 0o777 == 0o640 for n in copies),
           [oct(os.stat(os.path.join(store, n)).st_mode) for n in copies])
 def filter_case(host, partgrab, transcript, results, msggate):
-    """The sample m_filter fails safe: with MSGGATE.CFG missing, and then with the
-    programs gone (the package removed), every message is held for the sysop, the
-    user sees nothing of it, and xfbbd's log says why."""
+    """The sample m_filter and EXTRACT.BAT fail safe: a copy EXTRACT.BAT cannot make
+    is logged and the message still judged; with MSGGATE.CFG missing, and then with
+    the programs gone (the package removed), every message is held for the sysop,
+    the user sees nothing of it, and xfbbd's log says why."""
     os.makedirs(os.path.join(host.root, "bin"))
     host.install(partgrab, "bin/partgrab")
     host.install(msggate, "bin/msggate")
     install_m_filter(host, os.path.join(host.root, "bin", "partgrab"), os.path.join(host.root, "bin", "msggate"))
+    shutil.copyfile(SAMPLE_EXTRACT, os.path.join(host.root, "filter", "EXTRACT.BAT"))
+    host.write("filter/MSGGATE.CFG", "R N0ACC\r\n")
+    host.write("var/7PLUS", "a file where EXTRACT.BAT's folder would go\n")
     host.start()
     user = Session(host.port, "N1USR", transcript)
+    user.message("N0ACC", "no copy", message_body("bulletin_part_line21.mes"))
+    check(results, "a message whose copy cannot be made is judged all the same",
+          filed(host, 1).get("no copy") == "N", host.messages())
+    os.remove(os.path.join(host.root, "filter", "MSGGATE.CFG"))
     reply = user.message("N0ACC", "no table", ["A message while MSGGATE.CFG is missing."])
     os.remove(os.path.join(host.root, "bin", "msggate"))
     reply += user.message("N0ACC", "no msggate", ["A message after msggate is gone."])
@@ -676,15 +684,16 @@ def filter_case(host, partgrab, transcript, results, msggate):
     held = host.held()
     for title in ("no table", "no msggate", "no partgrab"):
         check(results, f"the message with {title} is held", held.get(title) == "H", held)
-    check(results, "nothing is filed unjudged", host.messages() == {}, host.messages())
+    check(results, "nothing is filed unjudged", list(host.messages()) == ["no copy"], host.messages())
     check(results, "the user sees xfbbd's word that the message is held, nothing from the filter",
           re.fullmatch((rb"Message accepted and held for sysop revision prior to release\.\r\n" + BBS_PROMPT) * 3,
                        reply), reply)
     stop(host.daemon)   # xfbbd writes its log out when it ends
     host.daemon = None
     log = host.log()
-    for reason in ("no MSGGATE.CFG in", "bin/msggate is missing", "bin/partgrab is missing"):
-        check(results, f"xfbbd's log says why ({reason})", f"m_filter: " in log and reason in log, log[-1500:])
+    for reason in ("EXTRACT.BAT: cannot make", "no MSGGATE.CFG in", "bin/msggate is missing",
+                   "bin/partgrab is missing"):
+        check(results, f"xfbbd's log says why ({reason})", reason in log, log[-1500:])
 
 
 MAINTENANCE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
