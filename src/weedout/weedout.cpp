@@ -69,7 +69,7 @@ std::string progress_mark(std::uint64_t n) {
 int run(common::Platform& os, const common::CommandTail& tail) { return run_with(os, tail, Buffers{}); }
 
 int run_with(common::Platform& os, const common::CommandTail& command, const Buffers& buffers, std::string_view proc) {
-  // The options are taken out; what is left is the Part's command line.
+  // The options are taken out; what is left is the command line of old, one word of weeks.
   bool dry_run = false, keep_flagged = false;
   std::vector<std::string_view> words;
   for (std::size_t i = 1; i <= command.count(); ++i) {
