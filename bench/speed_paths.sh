@@ -102,7 +102,7 @@ PY
 buys() {
   local label=$1 without=$2 with=$3 info=${4:-} json
   json=$(mktemp)
-  hyperfine -N -i --warmup 10 --min-runs 100 --export-json "$json" "$without" "$with" >/dev/null 2>&1
+  hyperfine -N -i --warmup 10 --min-runs 300 --export-json "$json" "$without" "$with" >/dev/null 2>&1
   python3 - "$json" "$label" "$info" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]

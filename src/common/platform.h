@@ -184,6 +184,13 @@ class Files {
   // component spelt as the directory holds it, for programs that must name
   // a file the way another program on the host does.
   virtual DosResult<std::string> host_path(std::string_view path) { return std::string(path); }
+
+  // Not a DOS service: whether the existing entry `path` lies on a file
+  // system mounted read-only, so that a refusal can name its cause.
+  virtual bool on_read_only_file_system(std::string_view path) {
+    (void)path;
+    return false;
+  }
 };
 
 class Environment {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/closing.h"
+#include "common/hint.h"
+#include "common/run_lock.h"
 #include "common/run_frame.h"
 #include "common/string.h"
 #include "common/text_reader.h"
@@ -58,6 +60,9 @@ class Importer {
   // FBB on Linux: the virtual directory of the area and the labels in hand.
   int refuse_outside(std::string_view area);
   // Each of these gives the exit code where a failure ends the run, else nothing.
+  // One run at a time over the label file: a second waits for the first and
+  // then works on its result, so that neither loses the other's labels.
+  std::optional<int> lock_labels();
   std::optional<int> open_fbb_labels();
   // The layout of the labels of this FBB: the file's own where it tells,
   // else that of the xfbbd serving the configuration, or the setting.
@@ -100,6 +105,7 @@ class Importer {
   std::optional<std::unordered_map<std::string, std::vector<std::string>>> area_names_;
   // The area as the host names it, where the files are opened through.
   std::string open_dir_;
+  common::RunLock lock_;
 };
 
 bool Importer::file_exists(std::string_view name) {
@@ -161,9 +167,8 @@ std::optional<int> Importer::write_label(common::File* labels, std::string_view 
   auto stamp = file.file->last_write();
   if (auto exit = check_io(stamp.error(), path)) return exit;
   if (auto exit = check_io(file.close(), path)) return exit;
-  const std::uint32_t time = unix_time(os_.environment, stamp.value());
   if (!fbb_) {
-    fill_label(record_, directory, name, description, time);
+    fill_label(record_, directory, name, description, unix_time(os_.environment, stamp.value()));
     return check_io(labels->write(std::span<const std::byte>(record_)), label_path_);
   }
   // FBB names the file as the directory spells it.
@@ -179,7 +184,8 @@ std::optional<int> Importer::write_label(common::File* labels, std::string_view 
     (void)os_.screen.write_line(texts::path_too_long);
     return std::nullopt;
   }
-  fbb_labels_->put(virtual_path, description, time);
+  // FBB on Linux dates a label by the instant it is made, with no zone in it.
+  fbb_labels_->put(virtual_path, description, os_.clock.seconds_since_1970());
   return std::nullopt;
 }
 
@@ -250,7 +256,8 @@ void Importer::take_area() {
 }
 
 int Importer::refuse(std::initializer_list<std::string> lines) {
-  for (const std::string& line : lines) (void)os_.screen.write_line(line);
+  for (const std::string& line : lines)
+    for (const std::string& row : wrap_words(line, texts::screen_width)) (void)os_.screen.write_line(row);
   os_.screen.set_cursor_shape(saved_cursor_);
   return to_int(Exit::IoFailed);
 }
@@ -258,6 +265,17 @@ int Importer::refuse(std::initializer_list<std::string> lines) {
 int Importer::refuse_outside(std::string_view area) {
   return refuse({std::string(area) + std::string(texts::outside_drives) + fbb_->file + ").",
                  std::string(texts::nothing_written) + label_path_ + "."});
+}
+
+std::optional<int> Importer::lock_labels() {
+  lock_ = common::RunLock::take(os_.files, label_path_, common::WhenHeld::Wait);
+  const std::string lock_file = common::lock_path_for(label_path_);
+  if (lock_.failed()) return check_io(lock_.error(), lock_file);
+  if (lock_.busy())
+    return refuse({std::string(texts::other_run) + std::to_string(common::lock_wait.count() / 1000) +
+                       std::string(texts::seconds_still_at) + label_path_ + " (" + lock_file + ").",
+                   std::string(texts::nothing_written) + label_path_ + "."});
+  return std::nullopt;
 }
 
 std::optional<int> Importer::open_fbb_labels() {
@@ -363,10 +381,13 @@ std::optional<int> Importer::save_fbb_labels() {
   for (std::string_view piece : fbb_labels_->pieces())
     if (!common::failed(e) && !piece.empty()) e = out.file->write(piece);
   if (!common::failed(e)) e = out.file->sync();
-  if (DosError c = out.close(); !common::failed(e)) e = c;
-  if (!common::failed(e)) e = os_.files.replace(fresh, label_path_);
-  if (common::failed(e)) (void)os_.files.erase(fresh);
-  return check_io(e, label_path_);
+  if (common::failed(e)) {
+    (void)out.close();
+    (void)os_.files.erase(fresh);
+    return check_io(e, label_path_);
+  }
+  // Renamed only while the name still names the file written here.
+  return check_io(common::replace_written(os_.files, out, fresh, label_path_), label_path_);
 }
 
 int Importer::run() {
@@ -388,7 +409,13 @@ int Importer::run() {
   if (!unknown_drive_.empty()) return refuse_outside(unknown_drive_);
 
   const std::string descript = area_dir_ + std::string(texts::descript_name);
-  if (!file_exists(descript)) return show_usage(descript);
+  if (!file_exists(descript)) {
+    const int exit = show_usage(descript);
+    // The Part's answer stays; the sysop learns why a file that is there was not found.
+    if (os_.files.on_read_only_file_system(descript))
+      common::hint(descript + std::string(texts::read_only_file_system));
+    return exit;
+  }
 
   auto& screen = os_.screen;
   auto opened_source = os_.files.open(descript, OpenMode::Read);
@@ -397,6 +424,7 @@ int Importer::run() {
 
   common::Closing labels{nullptr};
   if (fbb_) {
+    if (auto exit = lock_labels()) return *exit;
     if (auto exit = open_fbb_labels()) return *exit;
   } else if (!beside && installed_copy()) {
     // Where the package puts programs no label file belongs: FBB never reads one there.
@@ -405,6 +433,7 @@ int Importer::run() {
                    std::string(texts::no_fbb) + (conf ? *conf : std::string(host::default_fbb_conf)) + ".",
                    std::string(texts::nothing_created)});
   } else {
+    if (auto exit = lock_labels()) return *exit;
     // Only a missing label file is created: one that is there but cannot be
     // opened is reported, never emptied.
     auto opened = os_.files.open(label_path_, OpenMode::ReadWrite);
@@ -470,6 +499,26 @@ void fill_label(LabelRec& record, std::string_view directory, std::string_view n
   put_le(record, lbl_time_offset, time, 4);
   put_le(record, lbl_word1_offset, lbl_word1, 2);
   put_le(record, lbl_word2_offset, lbl_word2, 2);
+}
+
+std::vector<std::string> wrap_words(std::string_view text, std::size_t width) {
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    if (!row.empty() && row.size() + 1 + word.size() > width) {
+      rows.push_back(std::move(row));
+      row.clear();
+    } else if (!row.empty()) {
+      row += ' ';
+    }
+    row += word;
+    at = end + 1;
+  }
+  if (!row.empty() || rows.empty()) rows.push_back(std::move(row));
+  return rows;
 }
 
 std::string pad_to(std::string_view text, std::size_t width) {

@@ -179,29 +179,29 @@ void LabelFile::index(std::uint32_t r, std::uint32_t hash) {
   ++used_;
 }
 
-void LabelFile::put(std::string_view path, std::string_view text, std::uint32_t time) {
+void LabelFile::put(std::string_view path, std::string_view text, std::int64_t now) {
   const std::size_t size = layout_.record_size;
-  std::string fresh(size, '\0');
-  put_text(fresh, layout_.path_offset, layout_.path_width, path);
-  put_text(fresh, layout_.text_offset, layout_.text_width, text);
-  put_text(fresh, layout_.owner_offset, layout_.owner_width, owner_call);
-  put_le(fresh, layout_.time_offset, layout_.time_width, time);
-
   const std::uint32_t hash = path_hash(path);
   const std::uint64_t s = slots_[slot_of(path, hash)];
   if (s == 0) {
+    std::string fresh(size, '\0');
+    put_text(fresh, layout_.path_offset, layout_.path_width, path);
+    put_text(fresh, layout_.text_offset, layout_.text_width, text);
+    put_text(fresh, layout_.owner_offset, layout_.owner_width, owner_call);
+    put_le(fresh, layout_.time_offset, layout_.time_width, static_cast<std::uint64_t>(now));
     added_ += fresh;
     index(static_cast<std::uint32_t>((read_.size() + added_.size()) / size - 1), hash);
     changed_ = true;
     return;
   }
   const auto first = static_cast<std::uint32_t>(s) - 1;
-  std::string_view old = record(first);
-  fresh.replace(layout_.index_offset, layout_.index_width, old.substr(layout_.index_offset, layout_.index_width));
-  if (old != fresh) {
+  std::string relabelled(record(first));
+  put_text(relabelled, layout_.path_offset, layout_.path_width, path);
+  put_text(relabelled, layout_.text_offset, layout_.text_width, text);
+  if (record(first) != relabelled) {
     std::string& in = std::size_t{first} * size < read_.size() ? read_ : added_;
     const std::size_t at = std::size_t{first} * size - (&in == &read_ ? 0 : read_.size());
-    in.replace(at, size, fresh);
+    in.replace(at, size, relabelled);
     changed_ = true;
   }
   if (auto twins = twins_.find(first); twins != twins_.end()) {

@@ -47,11 +47,12 @@ class LabelFile {
   LabelFile(std::string bytes, const host::LabelRecordLayout& layout);
 
   // The label for `path` (a virtual path of at most path_width - 1
-  // characters): the record that already holds that path, compared without
-  // regard to case as FBB's listing compares it, gets the new text and time
-  // and keeps xfbbd's index; later records of that path go. A new path gets
-  // a record at the end.
-  void put(std::string_view path, std::string_view text, std::uint32_t time);
+  // characters), as xfbbd's own LABEL makes it. The record that already
+  // holds that path, compared without regard to case as FBB's listing
+  // compares it, takes the path as now spelt and the new text, and keeps
+  // its owner, xfbbd's index and its date; later records of that path go. A
+  // new path gets a record at the end, dated `now` (seconds since 1970).
+  void put(std::string_view path, std::string_view text, std::int64_t now);
 
   // The file as it is to be written, in two pieces (the records read, then
   // the new ones); no label is put after it.

@@ -238,6 +238,13 @@ bool write_parts(PartFiles& files, WorkArea& area, std::size_t header_length, co
 // name of the old file (a link at 7P.DAT) keeps the old bytes instead of
 // being written through.
 bool write_output(common::Files& files, PartFiles& parts, WorkArea& area, std::size_t header_length) {
+  // A 7P.DAT that could not be created over stays as it is: one this process
+  // may not write (read-only, as DOS keeps it), a directory, a FIFO.
+  if (auto old = files.open(texts::output_name, common::OpenMode::Write); old) {
+    (void)old.value()->close();
+  } else if (old.error() != common::DosError::FileNotFound) {
+    return false;
+  }
   // A 7P.$$$ that an earlier run left is removed by the create.
   auto created = files.create_temporary(texts::new_output_name, texts::output_name);
   if (!created) return false;

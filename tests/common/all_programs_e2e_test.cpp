@@ -66,6 +66,8 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
       // cannot be opened is a disk error.
       {"a part file", "partpost", {{"medium.p01", part1}}, "medium.p02", "", {}, "medium\r\nSP ALL@EU\r\nTitel\r\n",
        false, "\r\nDisk access error\r\n", 255},
+      {"7P.DAT", "partpost", {{"medium.p01", part1}, {"medium.p02", part2}}, "7P.DAT", "", {},
+       "medium\r\nSP ALL@EU\r\nTitel\r\n"},
       {"7P.$$$", "partpost", {{"medium.p01", part1}, {"medium.p02", part2}}, "7P.$$$", "", {},
        "medium\r\nSP ALL@EU\r\nTitel\r\n", true},
   };

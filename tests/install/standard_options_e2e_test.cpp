@@ -150,7 +150,8 @@ TEST(Hints, WeedoutsError1NamesTheInitSrvAndTheFbbConfigurationItTried) {
   how.prefix = e2e::as_unprivileged_reader();
   auto r = e2e::run(e2e::program("weedout"), how);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "weedout: ERROR 1: INIT.SRV in " + where + " cannot be opened (DOS error 5)\n");
+  EXPECT_EQ(r.err, "weedout: ERROR 1: INIT.SRV in " + where +
+                       " cannot be opened (DOS error 5)\nweedout: the system's reason: permission denied\n");
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST(PartpostE2e, PartsThatCannotBeOpened) {
   EXPECT_EQ(dir.read("7P.DAT"), "kept");
 }
 
-TEST(PartpostE2e, A7PDatThatIsALinkOrAFifoIsReplacedNeverWrittenThrough) {
+TEST(PartpostE2e, A7PDatThatIsALinkIsReplacedNeverWrittenThrough) {
   struct Case {
     const char* name;
     std::function<void(const e2e::TempDir&)> make;
@@ -190,7 +190,6 @@ TEST(PartpostE2e, A7PDatThatIsALinkOrAFifoIsReplacedNeverWrittenThrough) {
       {"a hard link", [](const e2e::TempDir& d) { fs::create_hard_link(d / "victim", d / "7P.DAT"); }},
       {"a symbolic link", [](const e2e::TempDir& d) { fs::create_symlink(d / "victim", d / "7P.DAT"); }},
       {"a link to /dev/full", [](const e2e::TempDir& d) { fs::create_symlink("/dev/full", d / "7P.DAT"); }},
-      {"a FIFO", [](const e2e::TempDir& d) { ASSERT_EQ(::mkfifo((d / "7P.DAT").c_str(), 0644), 0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,17 +207,43 @@ TEST(PartpostE2e, A7PDatThatIsALinkOrAFifoIsReplacedNeverWrittenThrough) {
     EXPECT_EQ(dir.read("victim"), "not 7P.DAT");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"7P.DAT", "medium.p01", "medium.p02", "medium.p03", "victim"}));
   }
+}
 
-  e2e::TempDir dir;  // a directory cannot be replaced
-  copy_set(dir, "three");
-  fs::create_directory(dir / "7P.DAT");
-  e2e::Run how{{}, dir.path()};
-  how.input = "MEDIUM\nS\nT\n";
-  auto r = e2e::run(exe, how);
-  EXPECT_EQ(r.code, 255);
-  EXPECT_EQ(r.out, disk_error);
-  EXPECT_TRUE(fs::is_directory(dir / "7P.DAT"));
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"7P.DAT", "medium.p01", "medium.p02", "medium.p03"}));
+TEST(PartpostE2e, A7PDatThatCannotBeCreatedOverIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const e2e::TempDir&)> make;
+    std::vector<std::string> prefix;
+  };
+  const Case cases[] = {
+      {"a directory", [](const e2e::TempDir& d) { fs::create_directory(d / "7P.DAT"); }, {}},
+      {"a FIFO", [](const e2e::TempDir& d) { ASSERT_EQ(::mkfifo((d / "7P.DAT").c_str(), 0644), 0); }, {}},
+      {"read-only",
+       [](const e2e::TempDir& d) {
+         d.write("7P.DAT", "kept");
+         fs::permissions(d / "7P.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       e2e::have_setpriv() ? e2e::as_unprivileged_reader() : std::vector<std::string>{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.name == std::string_view("read-only") && !e2e::have_setpriv()) continue;
+    e2e::TempDir dir;
+    copy_set(dir, "three");
+    c.make(dir);
+    const auto before = fs::symlink_status(dir / "7P.DAT").type();
+    e2e::Run how{{}, dir.path()};
+    how.input = "MEDIUM\nS\nT\n";
+    how.prefix = c.prefix;
+    auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, disk_error);
+    EXPECT_EQ(fs::symlink_status(dir / "7P.DAT").type(), before);
+    if (before == fs::file_type::regular) {
+      EXPECT_EQ(dir.read("7P.DAT"), "kept");
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"7P.DAT", "medium.p01", "medium.p02", "medium.p03"}));
+  }
 }
 
 // A full disk: 7P.DAT's directory on a file system of two pages, in a mount

@@ -197,6 +197,7 @@ TEST(Partpost, DiskAccessErrorsLeaveTheOld7PDatAsItWas) {
     std::function<void(fake::FakeFiles&)> fault;
   };
   const Case cases[] = {
+      {"7P.DAT read-only", [](auto& fs) { fs.set_read_only("7P.DAT"); }},
       {"the new file cannot be created", [](auto& fs) { fs.fail_create("7P.$$$", DosError::AccessDenied); }},
       {"part 01 unreadable", [](auto& fs) { fs.fail_read("FILE.P01", DosError::DiskRead); }},
       {"part 02 unreadable", [](auto& fs) { fs.fail_read("FILE.P02", DosError::DiskRead); }},
@@ -232,7 +233,8 @@ TEST(Partpost, The7PDatIsWholeAndOnTheDiskBeforeItTakesTheName) {
   std::vector<std::string> story;
   for (const auto& entry : os.files.log)
     if (entry.find("7P.") != std::string::npos) story.push_back(entry);
-  EXPECT_EQ(story, (std::vector<std::string>{"create 7P.$$$", "write 7P.$$$", "write 7P.$$$", "sync 7P.$$$",
+  // The old 7P.DAT is only tried for writing, as DOS's create would need.
+  EXPECT_EQ(story, (std::vector<std::string>{"open 7P.DAT", "close 7P.DAT", "create 7P.$$$", "write 7P.$$$", "write 7P.$$$", "sync 7P.$$$",
                                              "close 7P.$$$", "replace 7P.$$$ 7P.DAT"}));
   EXPECT_EQ(os.files.get("7P.DAT"), message("S", "T", 1, 2, content_of(1)) + message("S", "T", 2, 2, content_of(2)));
   EXPECT_EQ(os.files.get("ELSEWHERE.DAT"), "old") << "written through the link";

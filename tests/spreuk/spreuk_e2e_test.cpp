@@ -50,7 +50,11 @@ TEST(DedezoE2e, TheSayingReplacesTheTextUnderItsOwnName) {
   EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Oost west, thuis best.\r\n");
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(d.c / "fbb/system/lang")) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"english.ent", "nederlan.ent", "nederlan.lck"}));
+  // The sysop's own text, kept byte for byte beside the new one.
+  EXPECT_EQ(names, (std::set<std::string>{"english.ent", "nederlan.001", "nederlan.ent", "nederlan.lck"}));
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.001"), old_text);
+  EXPECT_EQ(r.err, "dedezo: the language text was not one of DEDEZO's: it is kept as " +
+                       (d.c / "fbb/system/lang/nederlan.001").string() + "\n");
 }
 
 // The issue's own story: a link at NEDERLAN.$$$ to a file only root may
@@ -248,7 +252,9 @@ TEST(DedezoE2e, WithoutDriveCFbbsConfigDirectoryHoldsTheFiles) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, spreuk_expected::success);
     EXPECT_EQ(t.root.read(std::string("etc/lang/") + k.text_after), spreuk_expected::heading + "Oost west, thuis best.\r\n");
-    EXPECT_EQ(t.lang_names(), (std::set<std::string>{"english.ent", k.text_after, "nederlan.lck"}));
+    std::set<std::string> names{"english.ent", k.text_after, "nederlan.lck"};
+    if (k.text) names.insert("nederlan.001");
+    EXPECT_EQ(t.lang_names(), names);
   }
 }
 
@@ -287,6 +293,7 @@ TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
     auto r = d.run(e2e::as_unprivileged_reader());
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, spreuk_expected::error_screen);
+    EXPECT_EQ(r.err, "dedezo: the system's reason: permission denied\n");
     EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
     fs::permissions(d.c / "fbb/system/lang", perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(d.c.names().size(), 1u);

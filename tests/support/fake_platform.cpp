@@ -149,7 +149,7 @@ DosError FakeFiles::enter_directory(std::string_view path) {
 
 DosResult<std::string> FakeFiles::host_path(std::string_view path) {
   log.push_back("host_path " + std::string(path));
-  if (const Node* n = node(path)) return n->name;
+  if (const Node* n = node(path)) return shown_name(key(path), *n);
   std::string k = key(path);
   while (!k.empty() && k.back() == '/') k.pop_back();
   if (auto d = directories_.find(k); d != directories_.end()) return d->second;
@@ -165,9 +165,15 @@ const std::string& FakeFiles::get(std::string_view name) const {
   return n ? n->bytes : none;
 }
 
+std::string FakeFiles::shown_name(const std::string& k, const Node& n) const {
+  if (key(n.name) == k) return n.name;
+  auto second = link_names_.find(k);  // a second name made by link()
+  return second != link_names_.end() ? second->second : n.name;
+}
+
 std::vector<std::string> FakeFiles::names() const {
   std::vector<std::string> out;
-  for (auto& [k, n] : nodes_) out.push_back(n->name);
+  for (auto& [k, n] : nodes_) out.push_back(shown_name(k, *n));
   return out;
 }
 
@@ -357,6 +363,7 @@ DosError FakeFiles::link(std::string_view existing, std::string_view new_name) {
   if (nodes_.count(b)) return DosError::AccessDenied;
   // A second name for the same bytes, as a hard link.
   nodes_[b] = it->second;
+  link_names_[b] = std::string(new_name);
   return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 

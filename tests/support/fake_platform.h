@@ -132,6 +132,12 @@ class FakeFiles final : public common::Files {
   common::DosResult<common::LockHandle> lock(std::string_view path, std::chrono::milliseconds wait) override;
   // The name a file or directory was put under; the fake has no current directory.
   common::DosResult<std::string> host_path(std::string_view path) override;
+  // The file `name` lies on a file system mounted read-only (set_read_only as well, for its writes).
+  void mount_read_only(std::string_view name) {
+    set_read_only(name);
+    read_only_mounts_.insert(key(name));
+  }
+  bool on_read_only_file_system(std::string_view path) override { return read_only_mounts_.count(key(path)) != 0; }
 
   static std::string key(std::string_view name);
 
@@ -142,6 +148,7 @@ class FakeFiles final : public common::Files {
     std::size_t after;
   };
   Node* node(std::string_view name);
+  std::string shown_name(const std::string& k, const Node& n) const;
   const Node* node(std::string_view name) const;
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<std::string, DosError> open_faults_, create_faults_, rename_faults_, replace_faults_, erase_faults_,
@@ -150,10 +157,11 @@ class FakeFiles final : public common::Files {
   std::map<std::string, std::size_t> vanish_faults_;
   std::map<std::string, std::size_t> handles_made_;  // opens and creates, per name
   std::set<std::string> dir_sync_faults_;
-  std::set<std::string> held_locks_, outside_locks_, take_over_;
+  std::set<std::string> held_locks_, outside_locks_, take_over_, read_only_mounts_;
   std::map<std::string, DosError> lock_faults_;
   std::optional<std::size_t> max_open_;
   std::map<std::string, std::string> directories_;  // key to name as put
+  std::map<std::string, std::string> link_names_;   // key to name as linked
 };
 
 class FakeEnvironment final : public common::Environment {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ class RealFile final : public File {
       ssize_t n = ::preadv(fd_, vec.data(), static_cast<int>(count), static_cast<off_t>(position + got));
       if (n < 0) {
         if (errno == EINTR) continue;
+        note_cause(errno);
         return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
       }
       if (n == 0) break;
@@ -83,7 +85,9 @@ class RealFile final : public File {
   }
   DosError sync() override {
     if (fd_ < 0) return DosError::FileNotOpen;
-    return ::fsync(fd_) == 0 ? DosError::None : DosError::DiskWrite;
+    if (::fsync(fd_) == 0) return DosError::None;
+    note_cause(errno);
+    return DosError::DiskWrite;
   }
   DosResult<DosDateTime> last_write() override {
     struct stat st;
@@ -111,7 +115,9 @@ class RealFile final : public File {
     int fd = fd_;
     fd_ = -1;
     // A close that reports a failed write-back loses data: that is a write error.
-    return ::close(fd) == 0 || errno == EINTR ? DosError::None : DosError::DiskWrite;
+    if (::close(fd) == 0 || errno == EINTR) return DosError::None;
+    note_cause(errno);
+    return DosError::DiskWrite;
   }
 
  private:
@@ -123,6 +129,7 @@ class RealFile final : public File {
       ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
+        note_cause(errno);
         return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
       }
       if (n == 0) break;
@@ -198,7 +205,9 @@ DosError sync_parent(const std::string& path) {
   if (fd < 0) return errno == EACCES || errno == EPERM ? DosError::None : DosError::DiskWrite;
   const int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return error == EIO || error == ENOSPC || error == EDQUOT ? DosError::DiskWrite : DosError::None;
+  if (error != EIO && error != ENOSPC && error != EDQUOT) return DosError::None;
+  note_cause(error);
+  return DosError::DiskWrite;
 }
 
 // Gives an open file the owner, group and permissions of `like`, through the
@@ -301,6 +310,11 @@ class RealFiles final : public Files {
     // Changing into a directory needs the right to search it.
     if (::faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) return DosError::AccessDenied;
     return DosError::None;
+  }
+  bool on_read_only_file_system(std::string_view path) override {
+    auto host = resolve(path, Purpose::Existing);
+    struct statvfs st;
+    return host && ::statvfs(host->c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0;
   }
   DosResult<std::string> host_path(std::string_view path) override {
     auto host = resolve(path.empty() ? std::string_view(".") : path, Purpose::Existing);

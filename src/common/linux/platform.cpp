@@ -6,12 +6,14 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "common/hint.h"
 #include "common/linux/services.h"
@@ -25,6 +27,7 @@ DosError write_all(int fd, const char* data, std::size_t size) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      note_cause(errno);
       return errno == EBADF ? DosError::FileNotOpen : DosError::DiskWrite;
     }
     if (n == 0) return DosError::DiskWrite;
@@ -32,6 +35,28 @@ DosError write_all(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return DosError::None;
+}
+
+namespace {
+// Set from any call of the run; the writing pass's threads among them.
+std::atomic<int> noted_cause{0};
+}  // namespace
+
+void note_cause(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM)
+    noted_cause.store(error, std::memory_order_relaxed);
+}
+
+// The hint that names a failed run's cause, in the system's own terms.
+std::optional<std::string> cause_hint() {
+  switch (noted_cause.load(std::memory_order_relaxed)) {
+    case ENOSPC: return "the system's reason: no space left on the device (the file system is full)";
+    case EDQUOT: return "the system's reason: the disk quota is used up";
+    case EROFS: return "the system's reason: the file system is mounted read-only";
+    case EACCES:
+    case EPERM: return "the system's reason: permission denied";
+    default: return std::nullopt;
+  }
 }
 
 DosDateTime dos_stamp(std::time_t t) {
@@ -161,6 +186,10 @@ int run_main(const About& about, const Program& program, const Frame& frame, int
     linux_host::RealPlatform real;
     code = run_frame(program, frame, real.platform(), CommandTail::from_argv(argc, argv));
   }
+  // After the program's own message: what the system gave as the reason,
+  // where the run failed and a call failed for a reason the sysop can mend.
+  if (const bool run_failed = take_failed_run() || code != 0; run_failed)
+    if (std::optional<std::string> cause = linux_host::cause_hint()) hint(*cause);
   // After the platform has put the terminal back, so that a hint never lands
   // inside a full screen or between a prompt and its answer.
   std::string notes;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "common/platform.h"
 
@@ -20,5 +22,12 @@ std::unique_ptr<Shell> make_shell();      // COMMAND.COM's batch files (shell.cp
 DosError write_all(int fd, const char* data, std::size_t size);
 // A host time as DOS stamps it, in local time; defined in platform.cpp.
 DosDateTime dos_stamp(std::time_t t);
+
+// The system's reason for a failed call, kept where it is one a sysop can
+// act on (a full disk, a used-up quota, a read-only file system, a denied
+// permission), so that a failed run can name it; defined in platform.cpp.
+void note_cause(int error);
+// That reason as a hint, when one was noted.
+std::optional<std::string> cause_hint();
 
 }  // namespace common::linux_host
