@@ -725,8 +725,12 @@ def weedout_case(host, program, transcript, results):
     afterwards xfbbd knows the kept users and greets the purged one as new."""
     inf = os.path.join(host.var, "inf.sys")
     host.write("etc/sysopkit", "WEEDOUT_WEEKS=13\nWEEDOUT_OPTIONS=\n")
+    # A logger of the test's own, which keeps what the script sends to the system log.
+    logged = os.path.join(host.root, "logged")
+    os.makedirs(os.path.join(host.root, "bin"), exist_ok=True)
+    host.write("bin/logger", f'#!/bin/sh\nprintf "%s\\n" "$*" >> {logged}\n', mode=0o755)
     env = dict(host.env, WEEDOUT=program, SYSOPKIT_DEFAULTS=os.path.join(host.root, "etc", "sysopkit"),
-               PATH=os.environ.get("PATH", "") + ":/usr/sbin")
+               PATH=os.path.join(host.root, "bin") + ":" + os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
     env.pop("FBB_WORD_SIZE", None)
     # `data` written twice: xfbbd, fbbgetconf and weedout take the last one.
@@ -750,6 +754,11 @@ def weedout_case(host, program, transcript, results):
     running = maintenance()
     check(results, "the script leaves the list alone while xfbbd runs on it",
           running.returncode == 20 and not os.path.exists(os.path.join(host.var, "inf.old")), running)
+    # From anywhere, found through FBB's configuration: weedout's own check.
+    direct = subprocess.run([program, "13"], env=env, cwd=host.root, capture_output=True, timeout=left(30))
+    check(results, "weedout itself refuses the list of a running xfbbd, naming it",
+          direct.returncode == 11 and b"ERROR 11: FBB is running on this user list (xfbbd, PID " in direct.stdout
+          and not os.path.exists(os.path.join(host.var, "inf.old")), direct.stdout[-400:])
     stop(host.daemon)
     host.daemon = None
 
@@ -760,7 +769,11 @@ def weedout_case(host, program, transcript, results):
     keep[358:371] = b"geheim".ljust(13, b"\0")        # a password, which must come through
     keep = bytes(keep)
     gone = with_call(written["N1GONE"], "N1GONE", now - 20 * 7 * 86400)
-    clones = [with_call(keep, f"N2X{chr(64 + i)}", now - 86400 * i) for i in range(1, 17)]
+    clones = [with_call(keep, f"N2X{chr(64 + i)}", now - 86400 * i) for i in range(1, 16)]
+    # A sysop (FBB's S flag) not seen for 20 weeks: --keep-flagged keeps him.
+    sysop = bytearray(with_call(keep, "N2XP", now - 20 * 7 * 86400))
+    sysop[104:106] = struct.pack("<H", struct.unpack("<H", bytes(sysop[104:106]))[0] | 0x0008)
+    clones.append(bytes(sysop))
     listed = [gone, keep] + clones[::-1]
     assert len(b"".join(listed)) == 6840
 
@@ -784,6 +797,12 @@ def weedout_case(host, program, transcript, results):
     check(results, "the new inf.sys holds the kept users sorted, whole, and not the purged one",
           list(kept) == sorted(kept) and "N1GONE" not in kept and kept.get("N1KEEP") == keep
           and open(os.path.join(host.var, "inf.old"), "rb").read() == original, list(kept))
+    check(results, "the maintenance script keeps an aged sysop-flagged user", kept.get("N2XP") == clones[-1],
+          list(kept))
+    log_text = open(logged).read() if os.path.exists(logged) else ""
+    check(results, "the purged user goes to the system log, and nobody else",
+          log_text.startswith("-t weedout -- purged N1GONE, last connected ") and log_text.count("\n") == 1
+          and b"purged" not in run.stderr, log_text + run.stderr.decode("latin-1"))
 
     host.start()
     known = Session(host.port, "N1KEEP", transcript)
