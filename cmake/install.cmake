@@ -38,10 +38,22 @@ add_custom_command(OUTPUT ${readme_gz}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
   COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/README.md > ${readme_gz}
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md VERBATIM)
-add_custom_target(sysopkit_docs ALL DEPENDS ${gzipped} ${partpost_doc} ${readme_gz})
+# The pages the README links for the sysop: each program in full, FBB on
+# Linux, the DOS layer, the tests, the code's map; gzipped the same way.
+set(sysopkit_pages)
+foreach(page msggate partgrab weedout talix dedezo daystamp desclink partpost fbb-linux platform tests hacking)
+  set(page_gz ${CMAKE_BINARY_DIR}/doc/docs/${page}.md.gz)
+  add_custom_command(OUTPUT ${page_gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc/docs
+    COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/docs/${page}.md > ${page_gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/${page}.md VERBATIM)
+  list(APPEND sysopkit_pages ${page_gz})
+endforeach()
+add_custom_target(sysopkit_docs ALL DEPENDS ${gzipped} ${partpost_doc} ${readme_gz} ${sysopkit_pages})
 
 install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${readme_gz} DESTINATION ${sysopkit_docdir})
+install(FILES ${sysopkit_pages} DESTINATION ${sysopkit_docdir}/docs)
 install(FILES ${partpost_doc} DESTINATION ${sysopkit_docdir})
 install(DIRECTORY examples/bbs DESTINATION ${sysopkit_docdir}/examples
         PATTERN .gitattributes EXCLUDE)
@@ -53,8 +65,19 @@ install(PROGRAMS examples/schedule/dedezo-hourly DESTINATION ${CMAKE_INSTALL_LIB
 # What FBB's own folders link to, so that an upgrade reaches them and a removal
 # leaves nothing there that still starts: the PG programs' starters and
 # WEEDOUT's maintenance script.
-install(PROGRAMS examples/fbb/pg/talix examples/fbb/pg/daystamp DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit/pg)
-install(PROGRAMS examples/fbb/maintenance/30_weedout DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit/maintenance)
+# They name the package's paths; an install elsewhere (/usr/local) gets its own.
+set(sysopkit_defaults ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default/sysopkit)
+foreach(script pg/talix pg/daystamp maintenance/30_weedout)
+  file(READ ${CMAKE_SOURCE_DIR}/examples/fbb/${script} text)
+  string(REPLACE "/usr/bin/" "${CMAKE_INSTALL_FULL_BINDIR}/" text "${text}")
+  string(REPLACE "/etc/default/sysopkit" "${sysopkit_defaults}" text "${text}")
+  file(WRITE ${CMAKE_BINARY_DIR}/libexec/${script} "${text}")
+  get_filename_component(folder ${script} DIRECTORY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/libexec/${script} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/sysopkit/${folder})
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/examples/fbb/pg/talix ${CMAKE_SOURCE_DIR}/examples/fbb/pg/daystamp
+             ${CMAKE_SOURCE_DIR}/examples/fbb/maintenance/30_weedout)
 # The message filter is the sysop's own copy of this sample, which outlives the package.
 install(FILES examples/fbb/filter/m_filter DESTINATION ${sysopkit_docdir}/examples/fbb/filter)
 # The settings a sysop edits: a conffile of the package.

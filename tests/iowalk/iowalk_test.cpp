@@ -134,6 +134,7 @@ e2e::Outcome run_faulted(const Walk& w, const e2e::TempDir& dir, const std::stri
   std::string& preload = how.env["LD_PRELOAD"];
   preload = preload.empty() ? FAIL_CALL_LIBRARY : std::string(FAIL_CALL_LIBRARY) + ":" + preload;
   how.env["IOWALK_CALL"] = family;
+  how.env["IOWALK_ROOT"] = std::filesystem::canonical(dir.path()).string();
   how.env["IOWALK_K"] = std::to_string(k);
   how.env["IOWALK_ERRNO"] = error;
   how.env["IOWALK_REPORT"] = (scratch / "fired").string();
