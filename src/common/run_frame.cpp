@@ -27,6 +27,7 @@ std::optional<std::string> standard_option_text(const About& about, int argc, ch
   text.append("Usage: ").append(about.name);
   if (!about.synopsis.empty()) text.append(" ").append(about.synopsis);
   text.append("\n").append(about.summary).append("\n");
+  text.append(about.options);
   text.append("  --help     show this help and exit\n");
   text.append("  --version  show the version and exit\n");
   text.append("The manual: man ").append(about.name).append("\n");

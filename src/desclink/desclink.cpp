@@ -256,7 +256,8 @@ void Importer::take_area() {
 }
 
 int Importer::refuse(std::initializer_list<std::string> lines) {
-  for (const std::string& line : lines) (void)os_.screen.write_line(line);
+  for (const std::string& line : lines)
+    for (const std::string& row : wrap_words(line, texts::screen_width)) (void)os_.screen.write_line(row);
   os_.screen.set_cursor_shape(saved_cursor_);
   return to_int(Exit::IoFailed);
 }
@@ -498,6 +499,26 @@ void fill_label(LabelRec& record, std::string_view directory, std::string_view n
   put_le(record, lbl_time_offset, time, 4);
   put_le(record, lbl_word1_offset, lbl_word1, 2);
   put_le(record, lbl_word2_offset, lbl_word2, 2);
+}
+
+std::vector<std::string> wrap_words(std::string_view text, std::size_t width) {
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    if (!row.empty() && row.size() + 1 + word.size() > width) {
+      rows.push_back(std::move(row));
+      row.clear();
+    } else if (!row.empty()) {
+      row += ' ';
+    }
+    row += word;
+    at = end + 1;
+  }
+  if (!row.empty() || rows.empty()) rows.push_back(std::move(row));
+  return rows;
 }
 
 std::string pad_to(std::string_view text, std::size_t width) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace desclink {
@@ -27,6 +28,8 @@ inline constexpr std::string_view title =
 static_assert(title.size() == 80);
 inline constexpr char rule_char = '\xC4';  // ─
 inline constexpr int rule_width = 80;
+// The text window's width: DESCLINK's own messages break at blanks to fit it.
+inline constexpr std::size_t screen_width = 80;
 
 inline constexpr std::string_view not_found = " niet gevonden.";
 inline constexpr std::array<std::string_view, 11> usage = {

@@ -3,6 +3,7 @@
 #include "weedout/reading.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace weedout {
@@ -153,8 +154,21 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
   }
 }
 
+std::string purge_line(const PurgedUser& user) {
+  // Whatever bytes the record holds, the line stays one line of plain text.
+  std::string line;
+  for (std::size_t i = 0; i < 7 && user.call[i] != 0; ++i) {
+    const std::uint8_t c = user.call[i];
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    line += c > ' ' && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(escaped);
+  }
+  line += user.last_connect == 0 ? std::string(texts::never_connected) : std::string(texts::last_connected) + date_of(user.last_connect);
+  return line + std::string(texts::record_no) + std::to_string(user.no) + ")";
+}
+
 std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file, std::span<std::byte> buffer,
-                              DateField valid_from, UserList& list, Counts& counts) {
+                              const Rules& rules, UserList& list, Counts& counts, PurgedUsers& purged) {
   RecordReader reader(source, buffer, file.layout.record_size);
   for (;;) {
     auto got = reader.next();
@@ -168,9 +182,17 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
     }
     Record user = reader.take();
     ++counts.records;
-    switch (kind_of(user, file.layout, valid_from)) {
+    Kind kind = kind_of(user, file.layout, rules.valid_from);
+    if (kind == Kind::Outdated && rules.keep_flagged &&
+        (flags_of(user, file.layout) & (host::user_flag_excluded | host::user_flag_sysop)) != 0)
+      kind = Kind::Active;
+    switch (kind) {
       case Kind::Dead: ++counts.erased; break;
-      case Kind::Outdated: ++counts.purged; break;
+      case Kind::Outdated:
+        ++counts.purged;
+        if (!purged.add({call_sign_of(user), last_connect_of(user, file.layout), counts.records}))
+          return report.fail(texts::error9, Exit::NoMemory);
+        break;
       case Kind::Active:
         ++counts.count;
         // Positions are held in 32 bits; a longer list cannot be held either.

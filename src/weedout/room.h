@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -21,6 +22,15 @@ class Room {
     block_ = memory.allocate(count * sizeof(T));
     size_ = block_ ? count : 0;
     return block_ != nullptr;
+  }
+  // Room for `count`, the first `keep` objects kept; false, with nothing
+  // changed, when it cannot be had.
+  [[nodiscard]] bool grow(common::Memory& memory, std::size_t count, std::size_t keep) {
+    Room more;
+    if (!more.take(memory, count)) return false;
+    if (keep > 0) std::memcpy(static_cast<void*>(more.begin()), begin(), keep * sizeof(T));
+    *this = std::move(more);
+    return true;
   }
   void free() {
     block_.reset();

@@ -8,7 +8,7 @@
 namespace weedout {
 
 // The new list becomes INF.SYS, the old one INF.OLD, the one before INF.BAK;
-// false when a step failed.
-bool rotate(common::Files& files, const std::string& user_dir);
+// false when a step failed. `replaced`: whether the new list has INF.SYS's name.
+bool rotate(common::Files& files, const std::string& user_dir, bool& replaced);
 
 }  // namespace weedout

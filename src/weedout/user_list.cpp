@@ -2,7 +2,6 @@
 #include "weedout/user_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "weedout/packed_key.h"
@@ -21,12 +20,7 @@ void UserList::reserve(std::size_t nodes) {
 
 bool UserList::grow(std::size_t capacity) {
   if (capacity > none) capacity = none;  // `none` itself is never an index
-  if (capacity <= nodes_.size()) return false;
-  Room<UserRec> more;
-  if (!more.take(memory_, capacity)) return false;
-  if (size_ > 0) std::memcpy(static_cast<void*>(more.begin()), nodes_.begin(), size_ * sizeof(UserRec));
-  nodes_ = std::move(more);
-  return true;
+  return capacity > nodes_.size() && nodes_.grow(memory_, capacity, size_);
 }
 
 bool UserList::mixes_cases(const UserItem& user) const {

@@ -5,7 +5,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "common/hint.h"
+#include "common/run_lock.h"
+#include "host/running_fbb.h"
 #include "weedout/reading.h"
 #include "weedout/report.h"
 #include "weedout/rotation.h"
@@ -29,6 +33,23 @@ void show_statistics(Report& report, const Counts& counts) {
   report.line();
 }
 
+// ERROR 11 where a running xfbbd uses the list's directory, or one runs whose
+// directories cannot be read.
+std::optional<Exit> refuse_live_list(common::Platform& os, Report& report, const std::string& list_path,
+                                     std::string_view proc) {
+  auto host_path = os.files.host_path(list_path);
+  if (!host_path) return std::nullopt;  // no list: opening it fails
+  const std::size_t slash = host_path->rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const host::FbbUse use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+  if (use.clear()) return std::nullopt;
+  std::string pids;
+  for (int pid : use.users.empty() ? use.unknown : use.users) pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
+  report.line(texts::failed);
+  report.line(std::string(use.users.empty() ? texts::error11_unknown : texts::error11) + pids + std::string(texts::stop_fbb));
+  return Exit::LiveList;
+}
+
 }  // namespace
 
 std::string right9(std::uint64_t n) {
@@ -47,7 +68,18 @@ std::string progress_mark(std::uint64_t n) {
 
 int run(common::Platform& os, const common::CommandTail& tail) { return run_with(os, tail, Buffers{}); }
 
-int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers) {
+int run_with(common::Platform& os, const common::CommandTail& command, const Buffers& buffers, std::string_view proc) {
+  // The options are taken out; what is left is the Part's command line.
+  bool dry_run = false, keep_flagged = false;
+  std::vector<std::string_view> words;
+  for (std::size_t i = 1; i <= command.count(); ++i) {
+    const std::string_view word = command.word(i);
+    if (word == texts::dry_run_option) dry_run = true;
+    else if (word == texts::keep_flagged_option) keep_flagged = true;
+    else words.push_back(word);
+  }
+  const common::CommandTail tail = common::CommandTail::from_words(words);
+
   Report report(os.console);
   for (auto text : texts::title) report.line(text);
   report.line();
@@ -59,8 +91,8 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   }
 
   // Setup.
-  DateField valid_from = 0;  // VALIDFROM
-  if (auto exit = get_start(os, report, tail.word(1), valid_from)) return to_int(*exit);
+  Rules rules{0, keep_flagged};
+  if (auto exit = get_start(os, report, tail.word(1), rules.valid_from)) return to_int(*exit);
   std::string user_dir;  // USERDIR
   if (auto exit = find_user_dir(os, report, user_dir)) return to_int(*exit);
   const std::string list_path = user_dir + std::string(texts::list_name);
@@ -81,6 +113,19 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     (void)(*source)->close();  // only read so far
     return to_int(*exit);
   }
+  // One run at a time, and never under a running FBB; a dry run changes nothing.
+  common::RunLock lock;
+  if (!dry_run) {
+    lock = common::RunLock::take(os.files, list_path, common::WhenHeld::Refuse);
+    if (lock.busy()) return to_int(report.fail(texts::error12, Exit::Busy));
+    if (lock.failed()) {
+      report.line(texts::failed);
+      report.say(texts::error4);
+      report.line(common::lock_path_for(list_path));
+      return to_int(Exit::CantCreate);
+    }
+    if (auto exit = refuse_live_list(os, report, list_path, proc)) return to_int(*exit);
+  }
   const std::size_t record_size = file.layout.record_size;
   report.line(texts::ok);
   report.line(texts::reading);
@@ -95,8 +140,17 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   UserList list(os.memory);
   if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
   Counts counts;
-  if (auto exit = read_pass(report, **source, file, {buffer.begin(), buffer.size()}, valid_from, list, counts))
+  PurgedUsers purged(os.memory);
+  if (auto exit = read_pass(report, **source, file, {buffer.begin(), buffer.size()}, rules, list, counts, purged))
     return to_int(*exit);
+  if (dry_run) {
+    (void)(*source)->close();  // only read
+    report.line(texts::done);
+    show_statistics(report, counts);
+    for (const PurgedUser& user : purged.all()) report.line(std::string(texts::would_purge) + purge_line(user));
+    report.line(texts::dry_run_done);
+    return to_int(Exit::Finished);
+  }
   // Had once the list is built, so that it never adds to the replay's peak.
   Gathering room;
   if (!room.take(os.memory, {buffer.begin(), buffer.size()}, record_size, buffers.write_records, list.size()))
@@ -128,6 +182,8 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     // On disk before the old list is given up.
     no_failure = !failed((*target)->sync());
   }
+  // Still the file written, not one another program has put at its name.
+  auto ours = (*target)->is_at(new_path);
   no_failure = !failed((*target)->close()) && no_failure;
   no_failure = !failed((*source)->close()) && no_failure;
   if (!no_failure) return to_int(report.fail(texts::error5, Exit::CantClose));
@@ -136,7 +192,16 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   // The rotation.
   report.say(texts::renaming);
   report.flush();
-  if (!rotate(os.files, user_dir)) return to_int(report.fail(texts::error8, Exit::CantRename));
+  if (!ours || !*ours) {
+    common::hint(texts::taken_over);
+    return to_int(report.fail(texts::error8, Exit::CantRename));
+  }
+  bool replaced = false;
+  const bool rotated = rotate(os.files, user_dir, replaced);
+  // Purged only once the new list has INF.SYS's name.
+  if (replaced)
+    for (const PurgedUser& user : purged.all()) common::hint(std::string(texts::purged_user) + purge_line(user));
+  if (!rotated) return to_int(report.fail(texts::error8, Exit::CantRename));
   report.line(texts::renamed);
   report.line(texts::finished);
   return to_int(Exit::Finished);

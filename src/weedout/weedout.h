@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/platform.h"
 #include "common/run_frame.h"
@@ -25,7 +26,9 @@ struct Buffers {
 int run(common::Platform& os, const common::CommandTail& tail);
 // Output that cannot be flushed at the end is a write error, as any console write is.
 inline constexpr common::Frame frame{.segment = 0x0002, .final_flush = common::FinalFlush::Checked};
-// run() with buffers of other sizes: tests make them small.
-int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers);
+// run() with buffers of other sizes (tests make them small), and the running
+// programs looked for under `proc` (tests give a tree of their own).
+int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers,
+             std::string_view proc = "/proc");
 
 }  // namespace weedout

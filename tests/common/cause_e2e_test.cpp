@@ -60,7 +60,11 @@ e2e::Outcome run_on_tmpfs(const Program& p, Fault fault) {
   }
   fs::create_directory(dir / "mnt");
   const std::string mnt = (dir / "mnt").string();
-  std::string script = "mount -t tmpfs -o size=1m tmpfs '" + mnt + "' && cp -a '" + (dir / "tree").string() +
+  // Room for the tree (a sanitizer's build of a program is large) and some to fill.
+  std::uintmax_t room = 1 << 20;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "tree"))
+    if (e.is_regular_file()) room += e.file_size() + 4096;
+  std::string script = "mount -t tmpfs -o size=" + std::to_string(room) + " tmpfs '" + mnt + "' && cp -a '" + (dir / "tree").string() +
                        "/.' '" + mnt + "/' || exit 99; ";
   script += fault == Fault::FullDisk ? "dd if=/dev/zero of='" + mnt + "/filler' bs=4k 2>/dev/null; "
                                      : "mount -o remount,ro '" + mnt + "' || exit 99; ";

@@ -492,3 +492,14 @@ TEST(DesclinkE2e, ADrivePathThatClimbsOutOfItsDriveIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesclinkE2e, TheHelpNamesTheLabelFileOfEachKindOfTree) {
+  auto r = e2e::run(e2e::program("desclink"), e2e::Run{{"--help"}});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("on FBB for Linux to FBB's yapplbl.dat"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("on a DOS tree to YAPPLBL.SYS"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -55,6 +55,28 @@ std::string fbb_label32(std::string_view path, std::string_view text, std::uint3
 const std::string elf64 = std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(9, '\0');
 const std::string elf32 = std::string("\x7F" "ELF\x01\x01\x01", 7) + std::string(9, '\0');
 
+// The screen's rows joined by blanks, and whether every row fits the 80
+// columns or is one word too long for any.
+std::string as_one_line(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      out.push_back(' ');
+      ++at;
+    } else {
+      out.push_back(text[at]);
+    }
+  }
+  return out;
+}
+bool rows_fit(const std::string& text) {
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::string_view row(text.data() + at, end - at);
+    if (row.size() > 80 && row.find(' ') != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 std::size_t count(const std::vector<std::string>& log, std::string_view prefix) {
   return static_cast<std::size_t>(
       std::count_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
@@ -209,7 +231,8 @@ TEST_F(DesclinkFbb, ALayoutThatCannotBeToldWritesNothing) {
     p.files.log.clear();
     p.screen.log.clear();
     EXPECT_EQ(run(packet), 1);
-    EXPECT_EQ(window(), c.why + "\r\nEr is niets geschreven in " + dat + ".\r\n");
+    EXPECT_EQ(as_one_line(window()), c.why + " Er is niets geschreven in " + dat + ". ");
+    EXPECT_TRUE(rows_fit(window())) << window();
     EXPECT_EQ(p.files.get(dat), c.labels);
     EXPECT_EQ(count(p.files.log, "create"), 0u);
     EXPECT_EQ(p.screen.shape, common::normal_cursor_shape);
@@ -231,7 +254,8 @@ TEST_F(DesclinkFbb, ARunningXfbbdOfTheConfigurationTellsBeforeTheSetting) {
   p.files.put(dat, "");
   p.environment.vars["FBB_WORD_SIZE"] = "64";
   EXPECT_EQ(run(packet), 1);
-  EXPECT_EQ(window(), "FBB_WORD_SIZE=64 klopt niet met de draaiende xfbbd /i386/usr/sbin/xfbbd: dat is een 32-bits FBB.\r\n"
+  EXPECT_EQ(window(), "FBB_WORD_SIZE=64 klopt niet met de draaiende xfbbd /i386/usr/sbin/xfbbd: dat is\r\n"
+                      "een 32-bits FBB.\r\n"
                       "Er is niets geschreven in " + dat + ".\r\n");
   EXPECT_EQ(p.files.get(dat), "");
 }
@@ -269,7 +293,8 @@ TEST_F(DesclinkFbb, ARunThatWaitedInVainForAnotherWritesNothing) {
   p.files.put(dat, before);
   p.files.hold_lock("/srv/fbb/var/yapplbl.lck");
   EXPECT_EQ(run(packet), 1);
-  EXPECT_EQ(window(), "Een andere DESCLINK werkt na 10 seconden nog aan " + dat + " (/srv/fbb/var/yapplbl.lck).\r\n"
+  EXPECT_EQ(window(), "Een andere DESCLINK werkt na 10 seconden nog aan " + dat + "\r\n"
+                      "(/srv/fbb/var/yapplbl.lck).\r\n"
                       "Er is niets geschreven in " + dat + ".\r\n");
   EXPECT_EQ(p.files.get(dat), before);
   EXPECT_EQ(count(p.files.log, "create"), 0u);
@@ -465,6 +490,37 @@ TEST(FbbLabelFile, APathFoundAgainAmongManyKeepsOneRecordWhereverTheIndexGrew) {
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(after.substr((3 + i) * 168u, 168), fbb_label("C:\\\\NEW\\F" + std::to_string(i), "weer", 10));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WrapWords, BreaksOnlyAtBlanks) {
+  auto join = [](std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (auto part : parts) out.append(part);
+    return out;
+  };
+  const std::string a75(75, 'a');
+  const std::string path = join({"/srv/fbb/var/fbbdos/", std::string(70, 'p'), "/yapplbl.dat"});
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"short", "Er is niets aangemaakt.", {"Er is niets aangemaakt."}},
+      {"exactly a row", join({a75, " bbbb"}), {join({a75, " bbbb"})}},
+      {"one more", join({a75, " bbbbb"}), {a75, "bbbbb"}},
+      {"a path longer than a row stands whole", join({"Er is niets geschreven in ", path, "."}),
+       {"Er is niets geschreven in", join({path, "."})}},
+      {"empty", "", {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(desclink::wrap_words(c.text, 80), c.rows);
   }
 }
 

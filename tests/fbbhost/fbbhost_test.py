@@ -9,6 +9,7 @@
     fbbhost_test.py filter PARTGRAB MSGGATE            the sample m_filter holds messages when it cannot judge
     fbbhost_test.py desclink PROGRAM                   desclink's labels in FBBDOS's LIST and YAPP's YI
     fbbhost_test.py weedout PROGRAM                    weedout over xfbbd's user list, stopped
+    fbbhost_test.py running PLATFORM_PROBE             which running xfbbd uses a directory
 
 Builds a private FBB tree in a temporary directory from the installed package,
 starts xfbbd headless on a free TCP port of 127.0.0.1, talks to it as a new
@@ -168,13 +169,14 @@ class Host:
             if not os.path.exists(os.path.join(self.var, f)):
                 raise Failed(f"xfbbd's first run did not create {f}:\n" + tail(os.path.join(self.root, "init.log")))
 
-    def start(self):
-        """Start xfbbd on a free port; a port taken in the meantime gets another try."""
+    def start(self, cwd=None):
+        """Start xfbbd on a free port, in its data directory unless told otherwise; a
+        port taken in the meantime gets another try."""
         for _ in range(3):
             self.port = free_port()
             self.write("etc/port.sys", PORT_SYS.format(port=self.port))
             with open(self.log_path, "wb") as log:
-                self.daemon = subprocess.Popen(NO_CLOCK + [XFBBD, "-v", "-n"], cwd=self.var, env=self.env,
+                self.daemon = subprocess.Popen(NO_CLOCK + [XFBBD, "-v", "-n"], cwd=cwd or self.var, env=self.env,
                                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                                start_new_session=True, preexec_fn=die_with_parent)
             end = time.monotonic() + left(15)
@@ -806,12 +808,48 @@ def stopped_by_signal(signum, _frame):
     raise Failed(f"stopped by signal {signum}")   # so that xfbbd is stopped on the way out
 
 
+def running_case(host, probe, transcript, results):
+    """host::fbb_using over the real xfbbd: it is seen using its data directory when
+    started there and when started elsewhere (through its FBBCONF), under any
+    spelling of the directory, and another user cannot read what it uses."""
+    def using(directory, prefix=()):
+        out = subprocess.run(list(prefix) + [probe, "fbb-using", directory], capture_output=True,
+                             timeout=left(10)).stdout.decode("latin-1")
+        found = {}
+        for line in out.splitlines():
+            words = line.split()
+            if words:
+                found[words[0]] = {int(w) for w in words[1:]}
+        return found
+
+    link = os.path.join(host.root, "data-link")
+    os.symlink(host.var, link)
+    for where, name in ((host.var, "in its data directory"), (host.root, "elsewhere")):
+        host.start(cwd=where)
+        pid = host.daemon.pid
+        for spelling in (host.var, host.var + "/", link + "/"):
+            found = using(spelling)
+            check(results, f"started {name}: xfbbd {pid} uses {spelling}", pid in found.get("users", set()), found)
+        found = using(os.path.join(host.var, "mail"))
+        check(results, f"started {name}: a directory of its data directory's is not it",
+              pid not in found.get("users", set()) and pid not in found.get("unknown", set()), found)
+        if os.geteuid() == 0:
+            os.chmod(host.root, 0o755)
+            found = using(host.var, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"])
+            check(results, f"started {name}: to another user xfbbd {pid} is unknown",
+                  pid in found.get("unknown", set()) and pid not in found.get("users", set()), found)
+        stop(host.daemon)
+        host.daemon = None
+    found = using(host.var)
+    check(results, "once stopped, no xfbbd uses it", not found.get("users"), found)
+
+
 def main():
     args = sys.argv[1:]
     skip_unbuilt = "--skip-unbuilt" in args
     args = [a for a in args if a != "--skip-unbuilt"]
     wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "filter": 3, "desclink": 2,
-              "weedout": 2}
+              "weedout": 2, "running": 2}
     if not args or wanted.get(args[0]) != len(args):
         print(__doc__)
         return 2
@@ -832,7 +870,7 @@ def main():
         host.create_files()
         cases = {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case,
                  "dedezo": dedezo_case, "partgrab": partgrab_case, "filter": filter_case,
-                 "desclink": desclink_case, "weedout": weedout_case}
+                 "desclink": desclink_case, "weedout": weedout_case, "running": running_case}
         cases[case](host, os.path.abspath(program), transcript, results, *extra)
     except Failed as e:
         check(results, "dialogue with xfbbd", False, str(e))
