@@ -117,7 +117,8 @@ class Host:
     """A private FBB tree and the xfbbd serving it."""
 
     def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="sysopkit-fbbhost-")
+        # A short name: xfbbd keeps its directory names short.
+        self.root = tempfile.mkdtemp(prefix="sysopkit-fbb-")
         self.var = os.path.join(self.root, "var")
         self.log_path = os.path.join(self.root, "xfbbd.log")
         self.env = dict(os.environ, FBBCONF=os.path.join(self.root, "etc", "fbb.conf"))
