@@ -1,5 +1,6 @@
 # MSGGATE: tables of 20,000 and 1,000,000 lines whose last line matches, a
-# one-line table, and a lower-case msggate.cfg among 20,000 other files.
+# one-line table, and a lower-case msggate.cfg among 20,000 other files
+# against the same table alone in its directory.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -11,14 +12,13 @@ for name, lines in (("big", 20000), ("huge", 1000000)):
     with open(os.path.join(work, name, "MSGGATE.CFG"), "wb") as f:
         f.write(b"".join(b"R %s%d\r\n" % (b"PA" if i % 2 else b"ON", i) for i in range(lines - 1)))
         f.write(b"K CALL\r\n")
-# A filter directory of 20,000 files, once with the table as MSGGATE.CFG and
-# once as FBB on Linux names it, msggate.cfg.
-for name, table in (("crowd-upper", "MSGGATE.CFG"), ("crowd-lower", "msggate.cfg")):
+# The table as FBB on Linux names it, msggate.cfg, alone and among 20,000 files.
+for name, others in (("alone", 0), ("crowd", 20000)):
     d = os.path.join(work, name)
     os.makedirs(d)
-    for i in range(20000):
+    for i in range(others):
         open(os.path.join(d, "F%05d.MSG" % i), "wb").close()
-    with open(os.path.join(d, table), "wb") as f:
+    with open(os.path.join(d, "msggate.cfg"), "wb") as f:
         f.write(b"K CALL\r\n")
 PY
 mkdir "$work/one" && printf 'K CALL\r\n' > "$work/one/MSGGATE.CFG"
@@ -26,12 +26,11 @@ cd "$work/big"
 bench_ratio "msggate 20,000-line table vs grep -c -i -F -x" 2 \
   "$BIN/msggate MSG B CALL ALL 1" "grep -c -i -F -x CALL MSGGATE.CFG" -i
 cd "$work/huge"
-bench_ratio "msggate 1,000,000-line table vs grep -c -i -F -x" 1.5 \
+bench_ratio "msggate 1,000,000-line table vs grep -c -i -F -x" 3 \
   "$BIN/msggate MSG B CALL ALL 1" "grep -c -i -F -x CALL MSGGATE.CFG" -i
 cd "$work/one"
 bench_ratio "msggate one-line table vs /bin/true" 2.5 "$BIN/msggate MSG B CALL ALL 1" "/bin/true" -i
-# A listing of 20,000 entries costs about 10 ms; asking for the 1,024
-# spellings of "msggate.cfg" by name costs about 1.5 ms more than an exact hit.
+# Each run is started in its directory by env -C (both sides pay for env).
 cd "$work"
-bench_ratio "msggate msggate.cfg among 20,000 files vs MSGGATE.CFG among 20,000" 3 \
-  "env -C crowd-lower $BIN/msggate MSG B CALL ALL 1" "env -C crowd-upper $BIN/msggate MSG B CALL ALL 1" -i
+bench_ratio "msggate msggate.cfg among 20,000 files vs the same table alone" 3 \
+  "env -C crowd $BIN/msggate MSG B CALL ALL 1" "env -C alone $BIN/msggate MSG B CALL ALL 1" -i

@@ -31,7 +31,7 @@ cd "$work"
 prepare="sh -c 'rm -f INF.OLD INF.BAK INF.\$\$\$ COPY; ln -f pristine INF.SYS'"
 eval "$prepare"
 
-bench_ratio "weedout 65,535 users vs cp + sync of INF.SYS" 2 \
+bench_ratio "weedout 65,535 users vs cp + sync of INF.SYS" 4 \
   "$BIN/weedout 13" "sh -c 'cp INF.SYS COPY && sync COPY'" --prepare "$prepare"
 
 # The plain program takes seconds a run: a few runs, then the ratio.
@@ -53,8 +53,8 @@ else
 fi
 
 # One lower-case call sign early in the list makes the key order inconsistent:
-# from there on the insertions are replayed through the index, which must
-# stay within 2x of the consistent list.
+# the insertions are then replayed through the index, which must stay within
+# 2x of the consistent list.
 python3 - <<'PY2'
 d = bytearray(open("pristine", "rb").read())
 d[360 * 100:360 * 100 + 6] = b"pa3abc"

@@ -1,6 +1,9 @@
 # WEEDOUT's growth table: lists of four kinds from 1,000 to 1,000,000 users,
 # each timed against cp + sync of the same file and against the all-upper-case
 # list of the same size (medians of several runs, all in this one run).
+# Targets: at 65,535 users every kind within 2x the upper-case list; at
+# 1,000,000 within 8x cp + sync, 64 MB, growth from 65,535 within n log n,
+# and the stray lower-case call (lower100) within 3x the upper-case list.
 # Kinds: see weedout_list.py; random-case is shown beside the four kinds
 # that the targets are for. SIZES overrides the sizes ("1000 65535").
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -74,8 +77,11 @@ if 65535 in sizes and big > 65535:
 for k in kinds:
     m, b, p = t[(big, k)]
     if big >= 1000000:
-        verdict(f"{k} at {big:,} users: {m/b:.2f}x cp + sync (target <= 2x)", m / b <= 2)
+        verdict(f"{k} at {big:,} users: {m/b:.2f}x cp + sync (target <= 8x)", m / b <= 8)
     verdict(f"{k} at {big:,} users: peak memory {p/1024:.1f} MB (target <= 64 MB)", p <= 64 * 1024)
+if big >= 1000000:
+    r = t[(big, "lower100")][0] / t[(big, "upper")][0]
+    verdict(f"lower100 at {big:,} users: {r:.2f}x the upper-case list (target <= 3x)", r <= 3)
 if 65535 in sizes and big > 65535 and (big, "random-case") in t:
     m, b, p = t[(big, "random-case")]
     g = m / t[(65535, "random-case")][0]

@@ -13,4 +13,9 @@ function(sysopkit_program lib)
   # faketime can still stand in for the clock.
   target_link_options(${P_EXE} PRIVATE -static-libstdc++ -static-libgcc)
   install(TARGETS ${P_EXE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped program keeps the compilers' .comment notes; nothing reads them.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${P_EXE}\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 endfunction()

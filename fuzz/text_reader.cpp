@@ -31,15 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line = "x";
     (void)reader.read_line(line, capacity);
     fuzz::check(line.empty(), "a line after the end");
-
-    // The same text handed out without its empty lines.
-    auto again = files.open("T.TXT", common::OpenMode::Read);
-    common::TextReader whole(*again.value(), bytes);
-    std::vector<std::string> nonempty;
-    auto visit = [&](std::string_view l) { nonempty.emplace_back(l); };
-    fuzz::check(whole.for_each_nonempty_line(visit, capacity) == common::DosError::None, "read error");
-    std::erase(got, "");
-    fuzz::check(nonempty == got, "non-empty lines differ from the plain splitter");
   }
   return 0;
 }

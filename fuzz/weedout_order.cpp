@@ -1,7 +1,6 @@
 // WEEDOUT's list order against the plain insertion, for any keys. The first
-// byte picks whether the key bytes come raw or from a few letters in both
-// cases (where the orders part), and which way the list is built once cases
-// mix: as finish() chooses, by the index replay only, or one key at a time.
+// byte's top bit picks whether the key bytes come raw or from a few letters
+// in both cases (where the orders part).
 #include <vector>
 
 #include "fuzz_input.h"
@@ -25,9 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fake::FakeMemory memory;
   weedout::UserList list(memory);
-  const unsigned way = data[0] % 3;
-  list.set_sort_when_in_order(way == 0);
-  list.set_few_limit(way == 0 ? weedout::UserList::few_by_default : way == 1 ? 0 : keys.size());
   for (std::uint32_t i = 0; i < keys.size(); ++i)
     fuzz::check(list.add(keys[i], i + 1), "add refused with memory to spare");
   fuzz::check(list.finish(), "finish refused with memory to spare");

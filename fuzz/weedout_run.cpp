@@ -29,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Small buffers, so that a small list already takes several reads and writes.
   weedout::Buffers buffers{3, 2};
   int code = os.run(
-      [&](common::Platform& p, const common::CommandTail& t) { return weedout::run_with(p, t, buffers); },
+      [&](common::Platform& p, const common::CommandTail& t) {
+        return weedout::run_with(p, t, buffers, "/nonexistent/proc");  // no program of this machine's
+      },
       weedout::frame, std::to_string(weeks));
-  fuzz::check(code <= 10 || code == 100 || code == 101, "an exit code WEEDOUT does not give");
+  fuzz::check(code <= 12 || code == 100 || code == 101, "an exit code WEEDOUT does not give");
   if (code != 0 || own_setup) return 0;
   if (weeks == 0) return 0;  // the help
 

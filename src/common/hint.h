@@ -14,6 +14,12 @@ namespace common {
 // prompt is not broken up by them.
 void hint(std::string_view text);
 
+// A program whose exit code does not tell that the run failed (one that
+// ends with 0 after its error screen) says so here: the real platform then
+// names the system's reason for the failure, where it knows one.
+void note_failed_run();
+bool take_failed_run();
+
 // The hints noted so far, in order, and taking them out.
 const std::vector<std::string>& hints();
 std::vector<std::string> take_hints();

@@ -2,6 +2,7 @@
 // common/linux, the fakes in tests/support.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual DosDate today() = 0;
   virtual DosTime now() = 0;
+  // Not a DOS service: the instant as seconds since 1970 UTC, no zone in it,
+  // as FBB on Linux stamps its records (time(NULL)).
+  virtual std::int64_t seconds_since_1970() = 0;
   // Keeps the time of day. A refused date or a failed call leaves the clock
   // as it was; the result only says whether the clock changed.
   virtual bool set_date(int year, int month, int day) = 0;
@@ -84,47 +88,33 @@ class File {
   virtual DosResult<std::size_t> read(std::span<std::byte> into) = 0;
   virtual DosError write(std::span<const std::byte> bytes) = 0;
   virtual DosError seek(std::uint64_t position) = 0;
-  // A read from `position` in one call where the system has one (not a DOS
-  // service); the file's position afterwards is unspecified.
-  virtual DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) {
-    if (DosError e = seek(position); e != DosError::None) return e;
-    return read(into);
-  }
-  // The same into each of `pieces` in turn, as if they were one buffer, in as
-  // few calls as the system allows: the pieces may lie anywhere in memory.
+  // A read from `position` into each of `pieces` in turn, as if they were one
+  // buffer, in as few calls as the system allows: the pieces may lie anywhere
+  // in memory. The file's position afterwards is unspecified.
   virtual DosResult<std::size_t> read_at(std::uint64_t position, std::span<const std::span<std::byte>> pieces) {
+    if (DosError e = seek(position); e != DosError::None) return e;
     std::size_t got = 0;
     for (std::span<std::byte> piece : pieces) {
-      auto r = read_at(position + got, piece);
+      auto r = read(piece);
       if (!r) return r;
       got += *r;
       if (*r < piece.size()) break;
     }
     return got;
   }
-  // A write at `position` in one call where the system has one (not a DOS
-  // service); the file's position afterwards is unspecified.
-  virtual DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) {
-    if (DosError e = seek(position); e != DosError::None) return e;
-    return write(bytes);
-  }
-  // Whether read_at() and write_at() may be called from several threads at
-  // once, none of them using the file's position.
-  virtual bool takes_parallel_calls() const { return false; }
   virtual DosResult<std::uint64_t> size() = 0;
   // Makes what was written durable (not a DOS service; used where data must survive a crash).
   virtual DosError sync() = 0;
-  // Starts writing what was written so far to the disk, without waiting for
-  // it, so that a later sync() has less to wait for (not a DOS service).
-  virtual void start_write_back() {}
-  // The same for `length` bytes from `offset` only: parts of the file that
-  // are still to be overwritten need not go to the disk twice.
-  virtual void start_write_back(std::uint64_t offset, std::uint64_t length) {
-    (void)offset, (void)length;
-    start_write_back();
-  }
   virtual DosResult<DosDateTime> last_write() = 0;
   virtual DosError close() = 0;
+  // Not a DOS service: whether `path` still names this very file (not a file
+  // made at that name since, nor nothing), asked of an open file. A
+  // replacement asks it of its temporary before the rename: another run may
+  // have taken the name. A file that cannot tell answers false.
+  virtual DosResult<bool> is_at(std::string_view path) {
+    (void)path;
+    return false;
+  }
 
   DosError write(std::string_view bytes) {
     return write(std::as_bytes(std::span<const char>(bytes.data(), bytes.size())));
@@ -134,6 +124,15 @@ class File {
 using FileHandle = std::unique_ptr<File>;
 
 enum class OpenMode : std::uint8_t { Read, Write, ReadWrite };
+
+// A lock held on a lock file (Files::lock), until it is dropped or the
+// process ends, however it ends.
+class Lock {
+ public:
+  virtual ~Lock() = default;
+};
+
+using LockHandle = std::unique_ptr<Lock>;
 
 struct DirEntry {
   std::string name;  // as the directory holds it
@@ -174,10 +173,24 @@ class Files {
   virtual DosError link(std::string_view existing, std::string_view new_name) = 0;
   virtual DosError replace(std::string_view from, std::string_view to) = 0;
 
+  // Not a DOS service: an advisory lock of this process on the lock file at
+  // `path`, made empty where it is missing and never removed. While another
+  // process holds it, it is tried again until `wait` has passed; then the
+  // answer is an empty handle. A lock file that cannot be opened or made is
+  // an error. Nothing else is locked: FBB never sees it. See run_lock.h.
+  virtual DosResult<LockHandle> lock(std::string_view path, std::chrono::milliseconds wait) = 0;
+
   // Not a DOS service: the absolute host path of an existing entry, each
   // component spelt as the directory holds it, for programs that must name
   // a file the way another program on the host does.
   virtual DosResult<std::string> host_path(std::string_view path) { return std::string(path); }
+
+  // Not a DOS service: whether the existing entry `path` lies on a file
+  // system mounted read-only, so that a refusal can name its cause.
+  virtual bool on_read_only_file_system(std::string_view path) {
+    (void)path;
+    return false;
+  }
 };
 
 class Environment {
@@ -203,8 +216,6 @@ class Memory {
  public:
   virtual ~Memory() = default;
   virtual std::unique_ptr<std::byte[]> allocate(std::size_t bytes) = 0;
-  // Whether `bytes` more may still be had, for memory that the program grows itself.
-  virtual bool may_grow(std::size_t bytes) = 0;
 };
 
 struct Platform {

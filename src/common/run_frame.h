@@ -64,6 +64,7 @@ struct About {
   std::string_view name;      // the executable's and the manual's name: "weedout"
   std::string_view synopsis;  // the arguments after the name: "weeks"
   std::string_view summary;   // one line: what the program does
+  std::string_view options = {};  // the program's own options, a line each as "  --name     what it does\n"
 };
 
 // `--help` or `--version` as the only argument: the text on standard output,

@@ -1,10 +1,7 @@
 // DOS text files read line by line, through one buffer.
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +10,6 @@
 #include "common/string.h"
 
 namespace common {
-
-namespace detail {
-// The CR and LF bytes among the 64 at `block`: bit i for byte i. The second
-// is the same without the machine's vector instructions.
-std::uint64_t line_ends(const char* block);
-std::uint64_t line_ends_portable(const char* block);
-}  // namespace detail
 
 // CR, CR LF and a lone LF end a line; Ctrl-Z or the end of the file ends the
 // text, even mid-line. A line longer than the receiving capacity is cut and
@@ -37,22 +27,7 @@ class TextReader {
   // Returns the first read error met, or None.
   DosError read_line(std::string& line, std::size_t capacity = 255);
   // The same without a copy: `line` shows the line until the next read.
-  DosError read_line(std::string_view& line, std::size_t capacity = 255) {
-    std::size_t hit = next_line_end();
-    // The common case, inline: the line and the byte after its end lie in
-    // the buffer, so it is handed out where it lies.
-    if (hit + 1 < end_) {
-      line = std::string_view(buffer_.data() + pos_, std::min(hit - pos_, capacity));
-      pos_ = hit + 1;
-      if (buffer_[hit] == '\r' && buffer_[pos_] == '\n') {
-        ++pos_;
-        // Where the LF's block has been searched, its bit is the lowest left.
-        if (pos_ <= block_) ends_ &= ends_ - 1;
-      }
-      return error_;
-    }
-    return gather(line, capacity, hit);
-  }
+  DosError read_line(std::string_view& line, std::size_t capacity = 255);
   template <std::size_t N>
   DosError read_line(String<N>& line) {
     std::string_view text;
@@ -61,77 +36,17 @@ class TextReader {
     return e;
   }
   DosError error() const { return error_; }
-  // Hands every line that is not empty to `visit`, as read_line would give
-  // it (so with a capacity of 0, none), up to the end of the text. Returns
-  // the first read error met, or None. With the empty lines left out, CR LF
-  // reads the same as two line ends, so each CR and LF ends a line, and the
-  // lines inside the buffer are handed out where they lie without the
-  // bookkeeping of read_line.
-  template <typename Visit>
-  DosError for_each_nonempty_line(Visit visit, std::size_t capacity = 255);
 
  private:
   bool fill();  // false at the end of the text or on error
-  // The buffer is searched a block at a time; `ends_` holds the line ends of
-  // the block before `block_` not yet handed out. An end behind `pos_` (the
-  // LF of a CR LF) is passed over. The buffer has a block to spare behind its
-  // capacity, so the last block may be searched whole and its tail masked off.
-  std::size_t next_line_end() {  // the first CR or LF from pos_, or end_
-    for (;;) {
-      while (ends_ != 0) {
-        std::size_t at = block_ - block + static_cast<std::size_t>(std::countr_zero(ends_));
-        ends_ &= ends_ - 1;
-        if (at >= pos_) return at;
-      }
-      if (block_ >= end_) return end_;
-      search_block();
-    }
-  }
-  void search_block();
-  // The line that `hit` ends runs to the end of the buffer, or the buffer is
-  // used up: the line is gathered in spill_, as refilling overwrites it.
-  DosError gather(std::string_view& line, std::size_t capacity, std::size_t hit);
-  static constexpr std::size_t block = 64;  // bytes searched at once
+  std::size_t next_line_end() const;  // the first CR or LF from pos_, or end_
   File& file_;
-  std::size_t capacity_;      // bytes read at once
-  std::vector<char> buffer_;  // capacity_ and one block to spare
+  std::vector<char> buffer_;
   std::string spill_;  // a line that runs across a refill
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::size_t block_ = 0;   // where the line-end search goes on
-  std::uint64_t ends_ = 0;  // line ends found in the block before block_, a bit a byte
   bool physical_end_ = false;  // no more reads: the end of the file, a Ctrl-Z or an error
   DosError error_ = DosError::None;
 };
-
-template <typename Visit>
-DosError TextReader::for_each_nonempty_line(Visit visit, std::size_t capacity) {
-  while (!at_end()) {
-    const char* text = buffer_.data();
-    const std::size_t end = end_;
-    std::size_t start = pos_;  // where the line being searched begins
-    // The spare block behind the buffer lets the last block be searched whole.
-    for (std::size_t at = pos_; at < end; at += block) {
-      std::uint64_t ends = detail::line_ends(text + at);
-      if (end - at < block) ends &= (std::uint64_t{1} << (end - at)) - 1;
-      while (ends != 0) {
-        std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(ends));
-        ends &= ends - 1;
-        if (hit > start && capacity > 0) visit(std::string_view(text + start, std::min(hit - start, capacity)));
-        start = hit + 1;
-      }
-    }
-    pos_ = start;
-    block_ = end;
-    ends_ = 0;
-    // A line that runs to the end of the buffer goes on after a refill, or ends the text.
-    if (start < end) {
-      std::string_view line;
-      (void)gather(line, capacity, end);  // its error is error_, returned at the end
-      if (!line.empty()) visit(line);
-    }
-  }
-  return error_;
-}
 
 }  // namespace common

@@ -99,11 +99,11 @@ int run(common::Platform& os, const common::CommandTail& tail) {
   if (!in_range(os.console, year, 0, 99, texts::year_range)) return done;
 
   // No century window: 00 to 99 are 1900 to 1999. A date the clock refuses
-  // leaves it as it was, and the after-line shows so.
-  (void)os.clock.set_date(1900 + year, month, day);
+  // leaves it as it was.
+  const bool set = os.clock.set_date(1900 + year, month, day);
 
   say(os.console, {});
-  show_today(os, texts::after_lead);
+  show_today(os, set ? texts::after_lead : texts::not_set_lead);
   return done;
 }
 

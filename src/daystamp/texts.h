@@ -22,5 +22,8 @@ inline constexpr std::string_view day_range = "Day out of range!";
 inline constexpr std::string_view year_range = "Year out of range!";
 
 inline constexpr std::string_view after_lead = "Today's date is now: ";
+// In place of the after-line when the clock did not take the date (one it
+// refuses, or no right to set it), so that nobody takes the old date for a set one.
+inline constexpr std::string_view not_set_lead = "The system date could not be set, today's date is still: ";
 
 }  // namespace daystamp::texts

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/platform.h"
 #include "common/run_frame.h"
@@ -29,6 +30,10 @@ using LabelRec = std::array<std::byte, label_size>;
 // record held before, as the one buffer of a run is never cleared.
 void fill_label(LabelRec& record, std::string_view directory, std::string_view name, std::string_view description,
                 std::uint32_t time);
+
+// The rows of `text` on a screen `width` wide, broken only at blanks: a word
+// longer than a row (a deep path) stands whole on a row of its own.
+std::vector<std::string> wrap_words(std::string_view text, std::size_t width);
 
 // PADTO: spaces up to `width`, or cut to it.
 std::string pad_to(std::string_view text, std::size_t width);

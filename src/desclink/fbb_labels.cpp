@@ -51,19 +51,14 @@ std::optional<std::string> virtual_name(const host::FbbConfig& fbb, std::string_
   return std::nullopt;
 }
 
-std::string field(std::string_view record, std::size_t offset, std::size_t width) {
-  std::string_view f = record.substr(offset, width);
-  return std::string(f.substr(0, f.find('\0')));
-}
-
 void put_text(std::string& record, std::size_t offset, std::size_t width, std::string_view text) {
   std::string_view cut = text.substr(0, std::min(text.size(), width - 1));
   record.replace(offset, width, std::string(width, '\0'));
   record.replace(offset, cut.size(), cut);
 }
 
-void put_le64(std::string& record, std::size_t offset, std::uint64_t value) {
-  for (std::size_t i = 0; i < 8; ++i) record[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+void put_le(std::string& record, std::size_t offset, std::size_t width, std::uint64_t value) {
+  for (std::size_t i = 0; i < width; ++i) record[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -111,35 +106,129 @@ std::optional<std::string> virtual_directory(const host::FbbConfig& fbb, std::st
   return virtual_name(fbb, drive_root(fbb, *chosen) + "\\" + backslashed(path.substr(below)));
 }
 
-LabelFile::LabelFile(std::string bytes) : original_(std::move(bytes)) {
-  original_.resize(original_.size() / record_size * record_size);
-  bytes_ = original_;
+namespace {
+
+// FNV-1a over the upper-cased path.
+std::uint32_t path_hash(std::string_view path) {
+  std::uint32_t h = 2166136261u;
+  for (char c : path) {
+    h ^= static_cast<unsigned char>(common::upper(c));
+    h *= 16777619u;
+  }
+  return h;
 }
 
-void LabelFile::put(std::string_view path, std::string_view text, std::uint32_t time) {
-  std::string record(record_size, '\0');
-  put_text(record, path_offset, path_width, path);
-  put_text(record, text_offset, text_width, text);
-  put_text(record, owner_offset, owner_width, owner_call);
-  put_le64(record, time_offset, time);
+}  // namespace
 
-  bool placed = false;
-  for (std::size_t at = 0; at < bytes_.size();) {
-    std::string_view old(bytes_.data() + at, record_size);
-    if (old[0] == '\0' || !same_ignoring_case(field(old, path_offset, path_width), path)) {
-      at += record_size;
-      continue;
-    }
-    if (placed) {
-      bytes_.erase(at, record_size);
-      continue;
-    }
-    record.replace(index_offset, 8, old.substr(index_offset, 8));
-    bytes_.replace(at, record_size, record);
-    placed = true;
-    at += record_size;
+LabelFile::LabelFile(std::string bytes, const host::LabelRecordLayout& layout)
+    : layout_(layout), read_(std::move(bytes)) {
+  const std::size_t size = layout_.record_size;
+  read_.resize(read_.size() / size * size);
+  const auto records = static_cast<std::uint32_t>(read_.size() / size);
+  dropped_.assign(records, false);
+  std::size_t slots = 16;
+  while (slots < 2 * std::size_t{records}) slots *= 2;
+  slots_.assign(slots, 0);
+  for (std::uint32_t r = 0; r < records; ++r) {
+    // A free record (its path begins with a zero) holds no path.
+    if (read_[std::size_t{r} * size] == '\0') continue;
+    const std::string_view path = path_of(r);
+    const std::uint32_t hash = path_hash(path);
+    const std::size_t slot = slot_of(path, hash);
+    if (slots_[slot] == 0)
+      index(r, hash);
+    else
+      twins_[static_cast<std::uint32_t>(slots_[slot]) - 1].push_back(r);
   }
-  if (!placed) bytes_ += record;
+}
+
+std::string_view LabelFile::record(std::uint32_t r) const {
+  const std::size_t size = layout_.record_size;
+  const std::size_t at = std::size_t{r} * size;
+  if (at < read_.size()) return std::string_view(read_).substr(at, size);
+  return std::string_view(added_).substr(at - read_.size(), size);
+}
+
+std::string_view LabelFile::path_of(std::uint32_t r) const {
+  std::string_view f = record(r).substr(layout_.path_offset, layout_.path_width);
+  return f.substr(0, f.find('\0'));
+}
+
+std::size_t LabelFile::slot_of(std::string_view path, std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t s = slots_[i];
+    if (s == 0) return i;
+    if (s >> 32 == hash && same_ignoring_case(path_of(static_cast<std::uint32_t>(s) - 1), path)) return i;
+  }
+}
+
+void LabelFile::index(std::uint32_t r, std::uint32_t hash) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint64_t s : old) {
+      if (s == 0) continue;
+      std::size_t i = (s >> 32) & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  slots_[slot_of(path_of(r), hash)] = std::uint64_t{hash} << 32 | (std::uint64_t{r} + 1);
+  ++used_;
+}
+
+void LabelFile::put(std::string_view path, std::string_view text, std::int64_t now) {
+  const std::size_t size = layout_.record_size;
+  const std::uint32_t hash = path_hash(path);
+  const std::uint64_t s = slots_[slot_of(path, hash)];
+  if (s == 0) {
+    std::string fresh(size, '\0');
+    put_text(fresh, layout_.path_offset, layout_.path_width, path);
+    put_text(fresh, layout_.text_offset, layout_.text_width, text);
+    put_text(fresh, layout_.owner_offset, layout_.owner_width, owner_call);
+    put_le(fresh, layout_.time_offset, layout_.time_width, static_cast<std::uint64_t>(now));
+    added_ += fresh;
+    index(static_cast<std::uint32_t>((read_.size() + added_.size()) / size - 1), hash);
+    changed_ = true;
+    return;
+  }
+  const auto first = static_cast<std::uint32_t>(s) - 1;
+  std::string relabelled(record(first));
+  put_text(relabelled, layout_.path_offset, layout_.path_width, path);
+  put_text(relabelled, layout_.text_offset, layout_.text_width, text);
+  if (record(first) != relabelled) {
+    std::string& in = std::size_t{first} * size < read_.size() ? read_ : added_;
+    const std::size_t at = std::size_t{first} * size - (&in == &read_ ? 0 : read_.size());
+    in.replace(at, size, relabelled);
+    changed_ = true;
+  }
+  if (auto twins = twins_.find(first); twins != twins_.end()) {
+    for (std::uint32_t t : twins->second) dropped_[t] = true;
+    twins_.erase(twins);
+    any_dropped_ = changed_ = true;
+  }
+}
+
+std::array<std::string_view, 2> LabelFile::pieces() {
+  if (any_dropped_) {
+    // Squeezed together in place: the index would point past the records it
+    // knew, so it goes too.
+    slots_.clear();
+    twins_.clear();
+    const std::size_t size = layout_.record_size;
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < dropped_.size(); ++r) {
+      if (dropped_[r]) continue;
+      if (kept != r) read_.replace(kept * size, size, read_, r * size, size);
+      ++kept;
+    }
+    read_.resize(kept * size);
+    dropped_.assign(kept, false);
+    any_dropped_ = false;
+  }
+  return {read_, added_};
 }
 
 }  // namespace desclink::fbb

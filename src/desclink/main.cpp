@@ -4,7 +4,9 @@
 
 namespace {
 const common::About about{"desclink", "[DIRECTORY]",
-                          "Adds a YAPP label to YAPPLBL.SYS for every file described in the directory's DESCRIPT.ION."};
+                          "Adds a YAPP label for every file described in the directory's DESCRIPT.ION:\n"
+                          "on FBB for Linux to FBB's yapplbl.dat (its data directory),\n"
+                          "on a DOS tree to YAPPLBL.SYS beside the program."};
 }  // namespace
 
 int main(int argc, char** argv) { return common::run_main(about, desclink::run, desclink::frame, argc, argv); }

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "common/closing.h"
+#include "common/hint.h"
 
 namespace host {
 namespace {
@@ -102,11 +104,30 @@ std::vector<std::string> drives(std::string_view value) {
   return result;
 }
 
+// The keys whose values name directories, as find_fbb reads them.
+constexpr std::array directory_keys{"conf", "data", "pg", "fdir", "yapp", "fbbd"};
+
+// A CR at a value's end is part of the directory's name for xfbbd, and for
+// us: no file is found there. The sysop sees nothing of it on the screen.
+void stray_cr_hints(const std::vector<FbbConfEntry>& entries, const std::string& file) {
+  for (std::string_view key : directory_keys) {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      if (!same_key(key, it->key)) continue;
+      if (!it->value.empty() && it->value.back() == '\r')
+        common::hint(file + ", line " + std::to_string(it->line) + ": the value of \"" + it->key +
+                     "\" ends in a stray CR (a DOS line end), which becomes part of the directory's name; "
+                     "save the file with Linux line ends");
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<FbbConfEntry> parse_fbb_conf(std::string_view text) {
   std::vector<FbbConfEntry> entries;
   std::size_t at = 0;
+  std::size_t line_number = 1;
   while (at < text.size()) {
     // One fgets: up to and including LF, at most 255 bytes; a zero byte ends
     // the string there as far as the parser is concerned.
@@ -115,6 +136,8 @@ std::vector<FbbConfEntry> parse_fbb_conf(std::string_view text) {
     if (newline != std::string_view::npos) take = newline + 1;
     std::string_view line = text.substr(at, take);
     at += take;
+    const std::size_t this_line = line_number;
+    if (line.back() == '\n') ++line_number;
     if (std::size_t zero = line.find('\0'); zero != std::string_view::npos) line = line.substr(0, zero);
 
     std::size_t start = 0;
@@ -123,6 +146,7 @@ std::vector<FbbConfEntry> parse_fbb_conf(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
     if (line.back() == '\n') line.remove_suffix(1);
     entries.push_back(parse_line(line));
+    entries.back().line = this_line;
   }
   return entries;
 }
@@ -173,6 +197,7 @@ std::optional<FbbConfig> find_fbb(common::Environment& environment, common::File
   }
   (void)closing.close();
   FbbConfig config = fbb_config_from(text, path);
+  stray_cr_hints(parse_fbb_conf(text), path);
   // A file put where a cut directory points would be in the wrong place.
   auto too_long = [](const std::string& dir) { return dir.size() > directory_limit; };
   if (too_long(config.config) || too_long(config.data) || too_long(config.pg) || too_long(config.fdir) ||

@@ -33,6 +33,7 @@ struct FbbConfig {
 struct FbbConfEntry {
   std::string key;
   std::string value;
+  std::size_t line = 0;  // counted from 1
 };
 
 // The entries of a configuration text in file order. Lines as fgets gives
@@ -54,6 +55,8 @@ FbbConfig fbb_config_from(std::string_view text, std::string file);
 // FBB's configuration: FBBCONF when set (even empty), else the default file.
 // Nothing when it cannot be read, or when one of its directories is longer
 // than the 80 characters xfbbd keeps: no FBB found. Never fails otherwise.
+// A directory whose value ends in a CR (a configuration saved with DOS line
+// ends) is taken as xfbbd takes it, CR and all, and a hint names the line.
 std::optional<FbbConfig> find_fbb(common::Environment& environment, common::Files& files);
 
 // The configuration find_fbb tries, as a sysop should read it in a hint:

@@ -22,9 +22,14 @@ struct UserRecordLayout {
   std::size_t record_size;
   std::size_t last_connection_offset;  // seconds since 1970, UTC
   std::size_t last_connection_width;
-  std::size_t flags_offset;  // 2 bytes: bit 1 excluded from purging, bit 8 sysop
+  std::size_t flags_offset;  // 2 bytes: user_flag_excluded, user_flag_sysop, ...
   std::size_t name_offset;
 };
+
+// FBB's user flags (the letters of its EU command): E, excluded from purging
+// (FBB's own maintinf keeps such a user), and S, a sysop.
+inline constexpr std::uint16_t user_flag_excluded = 0x0001;
+inline constexpr std::uint16_t user_flag_sysop = 0x0008;
 
 inline constexpr UserRecordLayout user_record_32{WordSize::Bits32, 360, 80, 4, 88, 139};
 inline constexpr UserRecordLayout user_record_64{WordSize::Bits64, 380, 88, 8, 104, 159};

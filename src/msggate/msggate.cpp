@@ -1,7 +1,6 @@
 // MSGGATE: a message filter that answers by a table of call signs.
 #include "msggate/msggate.h"
 
-#include <array>
 #include <string>
 
 #include "common/run_frame.h"
@@ -69,26 +68,17 @@ int run(common::Platform& os, const common::CommandTail& tail) {
   const common::String<255> target(common::upper(tail.word(host::filter_word::recipient)));
   Status status = Status::Archive;
 
-  // A line's call sign ends where the line does, so most lines fail on their
-  // last byte alone: the bytes that can end a match, upper-cased or not. An
-  // empty call sign would match a line of its letter alone.
-  std::array<bool, 256> may_end{};
-  for (std::size_t b = 0; b < may_end.size(); ++b) {
-    const char c = common::upper(static_cast<char>(b));
-    may_end[b] = source.empty() || target.empty() || c == source.view().back() || c == target.view().back();
-  }
-
   common::TextReader reader(*config);
-  // An empty line sets nothing, so the empty lines need not be seen at all.
-  // A read error ends the run with the report, whatever the lines set.
-  auto visit = [&](std::string_view line) {
-    if (!may_end[static_cast<unsigned char>(line.back())]) return;
+  while (!reader.at_end()) {
+    // The action letter, then up to 255 characters of call sign.
+    std::string_view line;
+    must(reader.read_line(line, 1 + 255), at_read);
+    if (line.empty()) continue;  // no action and no call sign: it matches nothing
     std::string_view user = line.substr(1);
     while (!user.empty() && user.front() == ' ') user.remove_prefix(1);
     if (equals_upper(user, source) || equals_upper(user, target)) status = status_of(line.front());
-  };
-  // The action letter, then up to 255 characters of call sign.
-  must(reader.for_each_nonempty_line(visit, 1 + 255), at_read);
+  }
+  must(reader.error(), at_read);  // a failed read ends the text: the run ends with the report
   must(config->close(), at_close);
 
   return host::to_int(verdict_of(status));

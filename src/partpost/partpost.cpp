@@ -94,10 +94,16 @@ class WorkArea {
 // every open whose spelling differs (".P01" against the encoder's ".p01"):
 // up to 510 scans of a directory of 255 parts. One listing serves them all;
 // an exact spelling still wins, and a name not listed is opened as given.
+// The listing asks only for the names that can be parts (the typed name,
+// ".P" and two characters): in a file area of thousands of files it is those
+// few whose sizes and times the listing fetches, not every entry's.
 class PartFiles {
  public:
   PartFiles(common::Files& files, std::string_view typed) : files_(files), directory_(directory_of(typed)) {
-    auto listing = files_.find(directory_.empty() ? std::string_view(".") : std::string_view(directory_), "*");
+    // "?" and "*" in the typed name widen the pattern; the look-up below still
+    // takes only the names themselves.
+    const std::string parts = std::string(typed.substr(directory_.size())) + std::string(texts::part_extension) + "??";
+    auto listing = files_.find(directory_.empty() ? std::string_view(".") : std::string_view(directory_), parts);
     if (!listing) return;
     // The listing comes in byte order: the first spelling of a name is the one to use.
     for (auto& entry : listing.value()) {
@@ -226,6 +232,30 @@ bool write_parts(PartFiles& files, WorkArea& area, std::size_t header_length, co
   return true;
 }
 
+// The messages go to a new file beside 7P.DAT that takes its name in one
+// step once it is whole and on the disk: a run that fails (a full disk, a
+// part that cannot be read) leaves the old 7P.DAT as it was, and a second
+// name of the old file (a link at 7P.DAT) keeps the old bytes instead of
+// being written through.
+bool write_output(common::Files& files, PartFiles& parts, WorkArea& area, std::size_t header_length) {
+  // A 7P.DAT that could not be created over stays as it is: one this process
+  // may not write (read-only, as DOS keeps it), a directory, a FIFO.
+  if (auto old = files.open(texts::output_name, common::OpenMode::Write); old) {
+    (void)old.value()->close();
+  } else if (old.error() != common::DosError::FileNotFound) {
+    return false;
+  }
+  // A 7P.$$$ that an earlier run left is removed by the create.
+  auto created = files.create_temporary(texts::new_output_name, texts::output_name);
+  if (!created) return false;
+  common::Closing out{std::move(created.value())};
+  bool whole = write_parts(parts, area, header_length, *out.file) && !failed(out.file->sync());
+  whole = !failed(out.close()) && whole;
+  whole = whole && !failed(files.replace(texts::new_output_name, texts::output_name));
+  if (!whole) (void)files.erase(texts::new_output_name);
+  return whole;
+}
+
 }  // namespace
 
 PartNumber advance(PartNumber number) {
@@ -271,20 +301,13 @@ int run(common::Platform& os, const common::CommandTail&) {
   say(os.console, texts::processing, at_prompt);
   must(os.console.flush(), at_prompt);
 
-  // An existing 7P.DAT is replaced here, before any part is read.
-  auto created = os.files.create(texts::output_name);
-  if (!created) return fail(os.console, texts::disk_error);
-  common::Closing out{std::move(created.value())};
-
   auto message = area.message();
   std::size_t header_length = put(message, 0, send_command);
   header_length = put(message, header_length, "\r\n");
   header_length = put(message, header_length, title);
   header_length = put(message, header_length, " ");
 
-  // On a failure 7P.DAT keeps the messages written so far.
-  if (!write_parts(parts, area, header_length, *out.file)) return fail(os.console, texts::disk_error);
-  if (failed(out.close())) return fail(os.console, texts::disk_error);
+  if (!write_output(os.files, parts, area, header_length)) return fail(os.console, texts::disk_error);
   return texts::exit_done;
 }
 

@@ -35,6 +35,8 @@ inline constexpr std::string_view disk_error = "Disk access error";
 inline constexpr std::string_view no_memory = "Insufficient memory space";
 
 inline constexpr std::string_view output_name = "7P.DAT";
+// 7P.DAT is written under this name beside it and takes its place once whole.
+inline constexpr std::string_view new_output_name = "7P.$$$";
 inline constexpr std::string_view part_extension = ".P";
 inline constexpr std::string_view end_marker = "\r\n***END\r\n";
 

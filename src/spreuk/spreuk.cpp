@@ -2,11 +2,14 @@
 #include "spreuk/spreuk.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/closing.h"
 #include "common/hint.h"
+#include "common/run_lock.h"
 #include "host/fbb_config.h"
 #include "spreuk/texts.h"
 
@@ -64,6 +67,69 @@ common::DosError may_replace(common::Files& files, const Paths& paths) {
   return (*old)->close();
 }
 
+// Whether the language text is one that DEDEZO wrote: it starts with the
+// heading. A missing text is nothing to keep; one that cannot be read is
+// not known to be ours.
+bool is_ours_or_missing(common::Files& files, const Paths& paths) {
+  auto text = files.open(paths.language, common::OpenMode::Read);
+  if (!text) return text.error() == common::DosError::FileNotFound;
+  Closing closing{std::move(*text)};
+  std::string start(texts::heading.size(), '\0');
+  std::size_t filled = 0;
+  while (filled < start.size()) {
+    auto got = closing.file->read(std::as_writable_bytes(std::span<char>(start)).subspan(filled));
+    if (!got || *got == 0) return false;
+    filled += *got;
+  }
+  return start == texts::heading;
+}
+
+// The name of the n-th kept text: the language text's with the number for
+// its extension (NEDERLAN.001).
+std::string kept_name(const std::string& language, int n) {
+  const std::size_t dot = language.rfind('.');
+  char number[8];
+  std::snprintf(number, sizeof number, ".%03d", n);
+  return language.substr(0, dot) + number;
+}
+
+bool is_free(common::Files& files, const std::string& name) {
+  return files.open(name, common::OpenMode::Read).error() == common::DosError::FileNotFound;
+}
+
+// What keeping the sysop's text did, so that a run that fails after it
+// leaves the text as it found it: `linked` names a second name made for it,
+// `moved` where the text went where it was renamed instead.
+struct Kept {
+  common::DosError error = common::DosError::None;
+  std::string linked;
+  std::string moved;
+};
+
+// Keeps a text that the sysop wrote, byte for byte, under the first kept
+// name not yet taken: a second name for the same file where the file system
+// has links, else the text itself renamed there (the new one takes its place
+// straight after). An earlier copy is never overwritten.
+Kept keep_sysops_text(common::Files& files, const Paths& paths) {
+  for (int n = 1; n <= texts::kept_copies; ++n) {
+    const std::string name = kept_name(paths.language, n);
+    if (!is_free(files, name)) continue;
+    Kept kept;
+    kept.error = files.link(paths.language, name);
+    if (!failed(kept.error) || kept.error == common::DosError::DiskWrite) kept.linked = name;
+    if (kept.error == common::DosError::AccessDenied && is_free(files, name)) {
+      // A file system without links.
+      kept.error = files.rename(paths.language, name);
+      if (!failed(kept.error) || kept.error == common::DosError::DiskWrite) kept.moved = name;
+    }
+    return kept;
+  }
+  common::hint("the language text is not one of DEDEZO's, and every name to keep it under (" +
+               kept_name(paths.language, 1) + " to " + kept_name(paths.language, texts::kept_copies) +
+               ") is taken; it is left as it is");
+  return {common::DosError::AccessDenied, {}, {}};
+}
+
 common::DosError read_record(common::File& list, std::uint64_t r, Record& record) {
   record.fill(std::byte{0});  // what lies past the end reads as zero bytes
   if (auto e = list.seek((r - 1) * texts::record_size); failed(e)) return e;
@@ -87,9 +153,27 @@ common::DosError write_language(common::Files& files, const Paths& paths, const 
   Closing out{std::move(*fresh)};
   common::DosError e = out.file->write(line);
   if (!failed(e)) e = out.file->sync();
-  if (auto c = out.close(); !failed(e)) e = c;
-  if (!failed(e)) e = files.replace(paths.new_language, paths.language);
-  if (failed(e)) (void)files.erase(paths.new_language);
+  // The sysop's own text is kept before the new one takes its name.
+  Kept kept;
+  if (!failed(e) && !is_ours_or_missing(files, paths)) e = (kept = keep_sysops_text(files, paths)).error;
+  if (failed(e)) {
+    (void)out.close();
+    (void)files.erase(paths.new_language);
+  } else {
+    e = common::replace_written(files, out, paths.new_language, paths.language);
+  }
+  if (!failed(e)) {
+    const std::string& name = kept.linked.empty() ? kept.moved : kept.linked;
+    if (!name.empty()) {
+      auto shown = files.host_path(name);  // as the sysop finds it on the host
+      common::hint("the language text was not one of DEDEZO's: it is kept as " + (shown ? *shown : name));
+    }
+    return e;
+  }
+  // The text stays as it was: a second name made for it goes again, a text
+  // renamed away comes back where the new one did not take its place.
+  if (!kept.linked.empty()) (void)files.erase(kept.linked);
+  if (!kept.moved.empty() && is_free(files, paths.language)) (void)files.rename(kept.moved, paths.language);
   return e;
 }
 
@@ -99,6 +183,15 @@ common::DosError make_saying(common::Platform& os) {
   auto opened = open_list(os.files, paths);
   if (!opened) return opened.error();
   Closing list{std::move(*opened)};
+  // One run at a time over the text: a run by hand and one from cron share
+  // NEDERLAN.$$$. The second waits and then makes a saying of its own.
+  const common::RunLock lock = common::RunLock::take(os.files, paths.language, common::WhenHeld::Wait);
+  if (lock.failed()) return lock.error();
+  if (lock.busy()) {
+    common::hint("another run still held " + common::lock_path_for(paths.language) + " after " +
+                 std::to_string(common::lock_wait.count() / 1000) + " seconds; the text is as it was");
+    return common::DosError::AccessDenied;
+  }
   if (auto e = may_replace(os.files, paths); failed(e)) return e;
 
   auto size = list.file->size();
@@ -115,6 +208,8 @@ common::DosError make_saying(common::Platform& os) {
 }
 
 void error_screen(common::Console& console) {
+  // Exit code 0 all the same: the real platform names the system's reason.
+  common::note_failed_run();
   console.bell();
   console.clear_screen();
   // Nothing is left to report a console that fails here.

@@ -20,6 +20,10 @@ inline constexpr std::string_view fbb_new_language_name = "lang/nederlan.$$$";
 
 inline constexpr std::size_t record_size = 60;
 
+// A language text that DEDEZO did not write is kept as NEDERLAN.001 to
+// NEDERLAN.999 before it is replaced.
+inline constexpr int kept_copies = 999;
+
 // The line in front of the saying. "$W" at its end is FBB's own token.
 inline constexpr std::string_view heading =
     "\xC4\xC4\xCD "                          // ──═

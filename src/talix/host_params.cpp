@@ -37,4 +37,6 @@ HostParams get_host_params(int form, const common::CommandTail& tail) {
   return p;
 }
 
+bool starts_visit(const common::CommandTail& tail) { return number_or_zero(tail.word(2)) == 0; }
+
 }  // namespace talix

@@ -34,4 +34,9 @@ inline HostParams get_host_params(ParamForm form, const common::CommandTail& tai
 inline std::string_view param_call(const HostParams& p) { return p.user_call.view(); }
 inline std::uint8_t param_step(const HostParams& p) { return p.step; }
 
+// Whether this run is the first of a visit: the step word read whole is 0.
+// FBB on Linux counts a visit's lines past 255, so the 256th, 512th, ...
+// line has a STEP of 0 in its low 8 bits and is still a later run.
+bool starts_visit(const common::CommandTail& tail);
+
 }  // namespace talix

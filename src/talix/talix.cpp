@@ -108,7 +108,7 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   s.scan_bytes = buffers.scan_bytes;
   s.params = get_host_params(ParamForm::FourWords, tail);
   if (Outcome end = check_files(s)) return host::to_int(*end);
-  if (param_step(s.params) == 0) {
+  if (starts_visit(tail)) {
     welcome(s);
     return prompt(s);
   }

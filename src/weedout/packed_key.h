@@ -18,21 +18,17 @@ inline std::uint64_t packed(const UserItem& k) {
 // Byte `i` (from 0) of a packed key.
 inline std::uint8_t byte_of(std::uint64_t key, unsigned i) { return static_cast<std::uint8_t>(key >> (56 - 8 * i)); }
 
-// Per byte of a packed key: 0x80 where bytes 1 to 7 hold a letter of one
-// case (`from` is 'a' or 'A'); byte 8 is never a letter to the key order.
-inline std::uint64_t letters_from(std::uint64_t raw, char from) {
+// Bytes 1 to 7 upper-cased, byte 8 as it stands (it is never a letter to the
+// key order); all bytes at once.
+inline std::uint64_t folded(std::uint64_t raw) {
   constexpr std::uint64_t ones = 0x0101010101010101;
   constexpr std::uint64_t high = 0x80 * ones;
   const std::uint64_t low7 = raw & ~high;  // no carry leaves a byte below
-  const std::uint64_t at_from = (low7 + (0x80 - static_cast<std::uint64_t>(from)) * ones) & high;
-  const std::uint64_t past = (low7 + (0x80 - static_cast<std::uint64_t>(from) - 26) * ones) & high;
-  return at_from & ~past & ~raw & ~std::uint64_t{0xFF};
+  const std::uint64_t from_a = (low7 + (0x80 - std::uint64_t{'a'}) * ones) & high;
+  const std::uint64_t past_z = (low7 + (0x80 - std::uint64_t{'z'} - 1) * ones) & high;
+  const std::uint64_t lower = from_a & ~past_z & ~raw & ~std::uint64_t{0xFF};
+  return raw - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
 }
-inline std::uint64_t lower_letters(std::uint64_t raw) { return letters_from(raw, 'a'); }
-inline std::uint64_t upper_letters(std::uint64_t raw) { return letters_from(raw, 'A'); }
-
-// Bytes 1 to 7 upper-cased, byte 8 as it stands; all bytes at once.
-inline std::uint64_t folded(std::uint64_t raw) { return raw - (lower_letters(raw) >> 2); }  // 0x80 >> 2 is the 0x20 between the cases
 
 // The first byte at which two packed keys differ, or 8.
 inline unsigned first_difference(std::uint64_t a, std::uint64_t b) {

@@ -1,13 +1,10 @@
 // WEEDOUT's reading pass: the layout of INF.SYS, then every record's kind,
 // the counts and the list of the active users.
-#include <algorithm>
-#include <atomic>
-#include <exception>
-#include <string>
-#include <thread>
-#include <vector>
+#include "weedout/reading.h"
 
-#include "weedout/stages.h"
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace weedout {
 
@@ -50,13 +47,6 @@ class RecordReader {
     position_ += want;
     return Got::Record;
   }
-  // Goes on from `position`, a record boundary, as if the records before it
-  // had been read; a failed seek shows as a fault at the next read.
-  void restart_at(std::uint64_t position) {
-    at_ = have_ = 0;
-    position_ = position;
-    if (failed(file_.seek(position))) size_known_ = false;
-  }
   // The record that next() has just found; moves on past it.
   Record take() {
     Record user(buffer_.subspan(at_, record_size_));
@@ -97,82 +87,6 @@ std::string size_cause(std::uint64_t length, const Layout& layout, const std::st
   return cause + std::string(texts::size_cause_any);
 }
 
-// The second half of a long list, read and sorted out by kind on a thread of
-// its own while the reading pass takes the first half: what each record is
-// and, for an active one, its key. Only a help: the pass goes on reading
-// itself from the first record this did not get, so a failed read (or a
-// record it never reached) ends the pass exactly as before.
-class ReadAhead {
- public:
-  struct Item {
-    UserItem key;
-    Kind kind;
-  };
-
-  // Started where the file takes reads from several threads and the list is
-  // long enough to pay; `from()` is then the first record it takes.
-  ReadAhead(File& file, const ListFile& list, std::size_t buffer_bytes, DateField valid_from) {
-    const std::size_t size = list.layout.record_size;
-    const std::uint64_t records = list.length / size;
-    if (!file.takes_parallel_calls() || records < min_records || std::thread::hardware_concurrency() < 2) return;
-    try {
-      from_ = records / 2;
-      items_.resize(static_cast<std::size_t>(records - from_));
-      buffer_.resize(std::max(buffer_bytes / size, std::size_t{1}) * size);
-      thread_ = std::thread([this, &file, &list, size, valid_from] { run(file, list.layout, size, valid_from); });
-    } catch (const std::exception&) {
-      items_ = {};
-      buffer_ = {};
-      from_ = 0;
-    }
-  }
-  ~ReadAhead() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
-
-  bool started() const { return thread_.joinable(); }
-  std::uint64_t from() const { return from_; }
-  // Waits for the thread: the records it got, from from() on.
-  std::span<const Item> wait() {
-    thread_.join();
-    return std::span<const Item>(items_).first(got_);
-  }
-  void release() {
-    items_ = {};
-    buffer_ = {};
-  }
-
- private:
-  // Where a second thread saves more than it costs (about 6 MB of list).
-  static constexpr std::uint64_t min_records = 16384;
-
-  void run(File& file, const Layout& layout, std::size_t size, DateField valid_from) {
-    const std::size_t per_read = buffer_.size() / size;
-    while (got_ < items_.size() && !stop_) {
-      const std::size_t want = std::min(per_read, items_.size() - got_);
-      auto r = file.read_at((from_ + got_) * size, std::span<std::byte>(buffer_).first(want * size));
-      if (!r || *r < want * size) return;
-      for (std::size_t k = 0; k < want; ++k) {
-        Record user = std::span<const std::byte>(buffer_).subspan(k * size, size);
-        Item& item = items_[got_ + k];
-        item.kind = kind_of(user, layout, valid_from);
-        if (item.kind == Kind::Active) item.key = call_sign_of(user);
-      }
-      got_ += want;
-    }
-  }
-
-  std::vector<Item> items_;
-  std::vector<std::byte> buffer_;
-  std::uint64_t from_ = 0;
-  std::size_t got_ = 0;  // written by the thread only until it ends
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 }  // namespace
 
 // The layout of the list: as FBB_WORD_SIZE or WEEDOUT_LAYOUT states it, unless
@@ -205,14 +119,16 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
                                      : by_length == Fit::Wide || by_length == Fit::Either;
   Fit by_content = Fit::Neither;
   if (look) {
-    std::vector<std::byte> sample(static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes)));
-    if (!read_start(source, sample)) {
+    Room<std::byte> sample;
+    if (!sample.take(os.memory, static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes))))
+      return report.fail(texts::error9, Exit::NoMemory);
+    if (!read_start(source, {sample.begin(), sample.size()})) {
       report.line(texts::failure);
       report.say(texts::error3);
       report.line(list_path);
       return Exit::ReadFault;
     }
-    by_content = fit_by_content(sample);
+    by_content = fit_by_content({sample.begin(), sample.size()});
   }
   if (statement.layout) {
     const bool is_32 = statement.layout->word_size == host::WordSize::Bits32;
@@ -238,41 +154,23 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
   }
 }
 
-std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file, const Work& work,
-                              DateField valid_from, UserList& list, Chunks& chunks, Counts& counts, Prefill& prefill) {
-  RecordReader reader(source, work.read_span(), file.layout.record_size);
-  ReadAhead ahead(source, file, work.read_bytes, valid_from);
-  // One record's kind and key, as the reading gives them; false when its node cannot be had.
-  auto take = [&](Kind kind, const UserItem& key) {
-    ++counts.records;
-    switch (kind) {
-      case Kind::Dead: ++counts.erased; break;
-      case Kind::Outdated: ++counts.purged; break;
-      case Kind::Active:
-        ++counts.count;
-        // Positions are held in 32 bits; a longer list cannot be held either.
-        if (counts.records >= UserList::none || !list.add(key, static_cast<std::uint32_t>(counts.records))) return false;
-        if (auto mark = progress_mark(counts.count); !mark.empty()) {
-          report.say(mark);
-          report.flush();
-        }
-        if (counts.count % 4096 == 0) prefill.at_least(counts.count);
-        break;
-    }
-    return true;
-  };
+std::string purge_line(const PurgedUser& user) {
+  // Whatever bytes the record holds, the line stays one line of plain text.
+  std::string line;
+  for (std::size_t i = 0; i < 7 && user.call[i] != 0; ++i) {
+    const std::uint8_t c = user.call[i];
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    line += c > ' ' && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(escaped);
+  }
+  line += user.last_connect == 0 ? std::string(texts::never_connected) : std::string(texts::last_connected) + date_of(user.last_connect);
+  return line + std::string(texts::record_no) + std::to_string(user.no) + ")";
+}
+
+std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file, std::span<std::byte> buffer,
+                              const Rules& rules, UserList& list, Counts& counts, PurgedUsers& purged) {
+  RecordReader reader(source, buffer, file.layout.record_size);
   for (;;) {
-    if (ahead.started() && counts.records == ahead.from()) {
-      const auto items = ahead.wait();
-      for (const auto& item : items)
-        if (!take(item.kind, item.key)) {
-          report.line(texts::failed);
-          report.line(texts::error9);
-          return Exit::NoMemory;
-        }
-      ahead.release();
-      reader.restart_at(counts.records * file.layout.record_size);
-    }
     auto got = reader.next();
     if (got == RecordReader::Got::End) break;
     if (got != RecordReader::Got::Record) {
@@ -283,19 +181,31 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
       return Exit::ReadFault;
     }
     Record user = reader.take();
-    const Kind kind = kind_of(user, file.layout, valid_from);
-    if (!take(kind, kind == Kind::Active ? call_sign_of(user) : UserItem{})) {
-      report.line(texts::failed);
-      report.line(texts::error9);
-      return Exit::NoMemory;
+    ++counts.records;
+    Kind kind = kind_of(user, file.layout, rules.valid_from);
+    if (kind == Kind::Outdated && rules.keep_flagged &&
+        (flags_of(user, file.layout) & (host::user_flag_excluded | host::user_flag_sysop)) != 0)
+      kind = Kind::Active;
+    switch (kind) {
+      case Kind::Dead: ++counts.erased; break;
+      case Kind::Outdated:
+        ++counts.purged;
+        if (!purged.add({call_sign_of(user), last_connect_of(user, file.layout), counts.records}))
+          return report.fail(texts::error9, Exit::NoMemory);
+        break;
+      case Kind::Active:
+        ++counts.count;
+        // Positions are held in 32 bits; a longer list cannot be held either.
+        if (counts.records >= UserList::none || !list.add(call_sign_of(user), static_cast<std::uint32_t>(counts.records)))
+          return report.fail(texts::error9, Exit::NoMemory);
+        if (auto mark = progress_mark(counts.count); !mark.empty()) {
+          report.say(mark);
+          report.flush();
+        }
+        break;
     }
   }
-  prefill.at_least(counts.count);
-  if (!list.finish() || (list.size() > work.write_records && !chunks.plan(list, counts.records, work))) {
-    report.line(texts::failed);
-    report.line(texts::error9);
-    return Exit::NoMemory;
-  }
+  if (!list.finish()) return report.fail(texts::error9, Exit::NoMemory);
   return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 // WEEDOUT's rotation: the new list takes INF.SYS's place, the old lists move on.
 #include <string>
 
-#include "weedout/stages.h"
+#include "weedout/rotation.h"
+#include "weedout/texts.h"
 
 namespace weedout {
 
@@ -11,7 +12,8 @@ namespace weedout {
 // step that was done but whose directory could not be made durable goes on
 // (the names are there) and fails the whole, so nothing claims to be safe on
 // disk that may not be.
-bool rotate(common::Files& files, const std::string& user_dir) {
+bool rotate(common::Files& files, const std::string& user_dir, bool& replaced) {
+  replaced = false;
   const std::string sys = user_dir + std::string(texts::list_name);
   const std::string fresh = user_dir + std::string(texts::new_name);
   const std::string old = user_dir + std::string(texts::old_name);
@@ -29,10 +31,10 @@ bool rotate(common::Files& files, const std::string& user_dir) {
   };
   if (present(bak) && failed(files.erase(bak))) return false;
   if (present(old) && !done(files.rename(old, bak))) return false;
-  if (done(files.link(sys, old))) return done(files.replace(fresh, sys)) && durable;
+  if (done(files.link(sys, old))) return (replaced = done(files.replace(fresh, sys))) && durable;
   // No links here: the plain order, with INF.SYS missing for a moment.
   if (!done(files.rename(sys, old))) return false;
-  if (done(files.rename(fresh, sys))) return durable;
+  if ((replaced = done(files.rename(fresh, sys)))) return durable;
   (void)files.rename(old, sys);  // put the old list back where FBB looks for it
   return false;
 }

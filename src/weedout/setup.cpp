@@ -4,7 +4,7 @@
 #include "common/hint.h"
 #include "common/text_reader.h"
 #include "host/fbb_config.h"
-#include "weedout/stages.h"
+#include "weedout/setup.h"
 
 namespace weedout {
 
@@ -53,11 +53,7 @@ std::optional<Exit> get_start(common::Platform& os, Report& report, std::string_
   // With no weeks nobody is out of date, and the date is not even read.
   if (*weeks > 0) {
     common::DosDate today = os.clock.today();
-    if (today.year > 2099) {
-      report.line(texts::failed);
-      report.line(texts::error7);
-      return Exit::After2099;
-    }
+    if (today.year > 2099) return report.fail(texts::error7, Exit::After2099);
     valid_from = valid_from_for(today, *weeks);
   }
   report.line(texts::ok);

@@ -66,6 +66,24 @@ inline constexpr std::string_view error7 = "ERROR 7: This program can't work aft
 inline constexpr std::string_view error8 = "ERROR 8: Can't rename files.";
 inline constexpr std::string_view error9 = "ERROR 9: Not enough memory for the user list.";
 inline constexpr std::string_view error10 = "ERROR 10: Can't tell the record layout of ";
+// A list that a running xfbbd holds: "ERROR 11: ... (PID 812) ...".
+inline constexpr std::string_view error11 = "ERROR 11: FBB is running on this user list (xfbbd, PID ";
+inline constexpr std::string_view error11_unknown = "ERROR 11: Can't tell which user list FBB uses (xfbbd, PID ";
+inline constexpr std::string_view stop_fbb = "). Stop FBB first. Nothing changed.";
+inline constexpr std::string_view error12 = "ERROR 12: Another WEEDOUT is at work on this user list. Nothing changed.";
+
+// The options, beside --help and --version.
+inline constexpr std::string_view dry_run_option = "--dry-run";
+inline constexpr std::string_view keep_flagged_option = "--keep-flagged";
+// The purged users: on standard error after a run, on the report in a dry run.
+inline constexpr std::string_view purged_user = "purged ";
+inline constexpr std::string_view would_purge = "Would purge ";
+inline constexpr std::string_view last_connected = ", last connected ";
+inline constexpr std::string_view never_connected = ", never connected";
+inline constexpr std::string_view record_no = " (record ";
+inline constexpr std::string_view dry_run_done = "Dry run: nothing written, created or renamed.";
+inline constexpr std::string_view taken_over = "INF.$$$ was taken by another program before it could replace INF.SYS; "
+                                               "INF.SYS is as it was";
 
 // Without INIT.SRV: the user list is in the `data` directory of FBB's configuration.
 inline constexpr std::string_view data_in = ": data = ";
@@ -113,6 +131,8 @@ enum class Exit : int {
   CantRename = 8,
   NoMemory = 9,
   UnknownLayout = 10,
+  LiveList = 11,
+  Busy = 12,
 };
 
 constexpr int to_int(Exit e) { return static_cast<int>(e); }

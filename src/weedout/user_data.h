@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "common/platform.h"
 #include "host/fbb_records.h"
@@ -28,6 +29,11 @@ using Record = std::span<const std::byte>;
 UserItem call_sign_of(Record user);
 // LASTCONNECT, unsigned, as wide as the layout keeps it.
 std::uint64_t last_connect_of(Record user, const Layout& layout);
+
+// The user's FBB flags (host::user_flag_...).
+std::uint16_t flags_of(Record user, const Layout& layout);
+// A date as YYYY-MM-DD, from seconds since 1970 as FBB stamps them.
+std::string date_of(std::uint64_t seconds);
 
 enum class Kind : std::uint8_t { Dead, Outdated, Active };
 

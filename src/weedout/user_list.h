@@ -1,13 +1,12 @@
 // WEEDOUT: the ordered list of the active users, one small node each.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "common/platform.h"
+#include "weedout/room.h"
 #include "weedout/user_data.h"
 
 namespace weedout {
@@ -30,12 +29,9 @@ struct UserRec {
 // As long as no position of the keys has met a letter in both cases, the key
 // order is plain byte order and the list is built at the end by one sort,
 // with the equal keys placed as the insertion would place them. Once cases
-// mix, finish() still sorts where the cases leave an order (a letter met in
-// both cases with nothing between them at its position). Otherwise before()
-// is no consistent order, and finish() replays the insertions: where only a
-// few keys are out of byte order, taking those one by one (user_list_few.cpp),
-// else through an index that finds each node's place without walking the
-// list (user_list_replay.cpp): O(n log n) whatever the keys.
+// mix, before() is no consistent order, and finish() replays the insertions
+// through an index that finds each node's place without walking the list
+// (user_list_replay.cpp): O(n log n) whatever the keys.
 class UserList {
  public:
   static constexpr std::uint32_t none = 0xFFFFFFFF;
@@ -56,43 +52,19 @@ class UserList {
   const UserRec& operator[](std::uint32_t i) const { return nodes_[i]; }
   // Whether the cases mixed, so that the insertions were replayed.
   bool walked() const { return mixed_; }
-  // Up to how many keys out of byte order the replay takes them one by one
-  // (see user_list_few.cpp) instead of through the index; for tests.
-  void set_few_limit(std::size_t limit) { few_limit_ = std::min<std::size_t>(limit, few_at_most); }
-  // Whether mixed cases that still leave an order are sorted; for tests.
-  void set_sort_when_in_order(bool sort) { in_order_ = sort; }
-  // From how many nodes on the index replay takes more than one thread; for tests.
-  void set_side_by_side_from(std::size_t nodes) { side_by_side_from_ = nodes; }
-
-  static constexpr std::size_t few_by_default = 64;
-  static constexpr std::size_t side_by_side_by_default = 16384;
 
  private:
   bool grow(std::size_t capacity);
   bool mixes_cases(const UserItem& user) const;
   void note_cases(const UserItem& user);
   void link_sorted();
-  // False, with nothing changed, where the mixed cases leave no order.
-  bool link_in_order();
-  void replay();
-  // The keys with a letter of the other case than `plain_upper` says.
-  std::size_t odd_keys(bool plain_upper) const;
-  void replay_few(bool plain_upper);
-
-  // The one-by-one replay numbers its gaps in 16 bits.
-  static constexpr std::size_t few_at_most = 65000;
+  bool replay();
 
   common::Memory& memory_;
-  std::unique_ptr<std::byte[]> block_;
-  UserRec* nodes_ = nullptr;
+  Room<UserRec> nodes_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
   std::uint32_t top_ = none;
-  std::size_t few_limit_ = few_by_default;
-  std::size_t side_by_side_from_ = side_by_side_by_default;
-  bool in_order_ = true;
   bool mixed_ = false;
-  bool linked_ = false;
   UserItem least_{};
   // Per key position 1 to 7: the letters met in lower and in upper case.
   std::array<std::uint32_t, 7> lower_seen_{};

@@ -5,8 +5,16 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "weedout/stages.h"
+#include "common/hint.h"
+#include "common/run_lock.h"
+#include "host/running_fbb.h"
+#include "weedout/reading.h"
+#include "weedout/report.h"
+#include "weedout/rotation.h"
+#include "weedout/setup.h"
+#include "weedout/writing.h"
 
 namespace weedout {
 
@@ -25,32 +33,22 @@ void show_statistics(Report& report, const Counts& counts) {
   report.line();
 }
 
-// INF.$$$ as made before the reading pass: where the run ends before the
-// writing pass takes it, by an error or a console that fails, the zeros
-// stop and it goes again.
-class EarlyTarget {
- public:
-  EarlyTarget(common::Files& files, const std::string& path, Prefill& prefill, common::DosResult<common::FileHandle>& target)
-      : files_(files), path_(path), prefill_(prefill), target_(target) {}
-  ~EarlyTarget() {
-    if (kept_) return;
-    prefill_.stop();
-    if (target_) {
-      (void)target_.value()->close();
-      (void)files_.erase(path_);
-    }
-  }
-  EarlyTarget(const EarlyTarget&) = delete;
-  EarlyTarget& operator=(const EarlyTarget&) = delete;
-  void keep() { kept_ = true; }
-
- private:
-  common::Files& files_;
-  const std::string& path_;
-  Prefill& prefill_;
-  common::DosResult<common::FileHandle>& target_;
-  bool kept_ = false;
-};
+// ERROR 11 where a running xfbbd uses the list's directory, or one runs whose
+// directories cannot be read.
+std::optional<Exit> refuse_live_list(common::Platform& os, Report& report, const std::string& list_path,
+                                     std::string_view proc) {
+  auto host_path = os.files.host_path(list_path);
+  if (!host_path) return std::nullopt;  // no list: opening it fails
+  const std::size_t slash = host_path->rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const host::FbbUse use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+  if (use.clear()) return std::nullopt;
+  std::string pids;
+  for (int pid : use.users.empty() ? use.unknown : use.users) pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
+  report.line(texts::failed);
+  report.line(std::string(use.users.empty() ? texts::error11_unknown : texts::error11) + pids + std::string(texts::stop_fbb));
+  return Exit::LiveList;
+}
 
 }  // namespace
 
@@ -70,7 +68,18 @@ std::string progress_mark(std::uint64_t n) {
 
 int run(common::Platform& os, const common::CommandTail& tail) { return run_with(os, tail, Buffers{}); }
 
-int run_with(common::Platform& os, const common::CommandTail& tail, const Buffers& buffers) {
+int run_with(common::Platform& os, const common::CommandTail& command, const Buffers& buffers, std::string_view proc) {
+  // The options are taken out; what is left is the Part's command line.
+  bool dry_run = false, keep_flagged = false;
+  std::vector<std::string_view> words;
+  for (std::size_t i = 1; i <= command.count(); ++i) {
+    const std::string_view word = command.word(i);
+    if (word == texts::dry_run_option) dry_run = true;
+    else if (word == texts::keep_flagged_option) keep_flagged = true;
+    else words.push_back(word);
+  }
+  const common::CommandTail tail = common::CommandTail::from_words(words);
+
   Report report(os.console);
   for (auto text : texts::title) report.line(text);
   report.line();
@@ -82,8 +91,8 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
   }
 
   // Setup.
-  DateField valid_from = 0;  // VALIDFROM
-  if (auto exit = get_start(os, report, tail.word(1), valid_from)) return to_int(*exit);
+  Rules rules{0, keep_flagged};
+  if (auto exit = get_start(os, report, tail.word(1), rules.valid_from)) return to_int(*exit);
   std::string user_dir;  // USERDIR
   if (auto exit = find_user_dir(os, report, user_dir)) return to_int(*exit);
   const std::string list_path = user_dir + std::string(texts::list_name);
@@ -104,59 +113,68 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     (void)(*source)->close();  // only read so far
     return to_int(*exit);
   }
+  // One run at a time, and never under a running FBB; a dry run changes nothing.
+  common::RunLock lock;
+  if (!dry_run) {
+    lock = common::RunLock::take(os.files, list_path, common::WhenHeld::Refuse);
+    if (lock.busy()) return to_int(report.fail(texts::error12, Exit::Busy));
+    if (lock.failed()) {
+      report.line(texts::failed);
+      report.say(texts::error4);
+      report.line(common::lock_path_for(list_path));
+      return to_int(Exit::CantCreate);
+    }
+    if (auto exit = refuse_live_list(os, report, list_path, proc)) return to_int(*exit);
+  }
   const std::size_t record_size = file.layout.record_size;
   report.line(texts::ok);
   report.line(texts::reading);
   report.say(texts::pass_indent);
 
-  Work work;
-  if (!work.take(os.memory, buffers, file.length, record_size)) {
-    report.line(texts::failed);
-    report.line(texts::error9);
-    return to_int(Exit::NoMemory);
-  }
-
-  // A leftover INF.$$$ is overwritten: removed, then made anew with no more
-  // rights than INF.SYS, as it holds the same users and passwords. A list
-  // that the writing pass takes in chunks on real files gets it before the
-  // reading pass, for the zeros written ahead; where that fails, or the run
-  // ends before the writing pass, it goes as if it had never been made.
-  common::DosResult<common::FileHandle> target = common::DosError::FileNotOpen;  // TARGET
-  Prefill prefill;
-  const bool early = (*source)->takes_parallel_calls() && file.length / record_size > work.write_records;
-  if (early) {
-    target = os.files.create_temporary(new_path, list_path);
-    if (target && (*target)->takes_parallel_calls()) prefill.start(**target, record_size);
-  }
-  EarlyTarget undo(os.files, new_path, prefill, target);
+  // The reading pass's buffer is the writing pass's window later.
+  Room<std::byte> buffer;
+  if (!buffer.take(os.memory, std::max<std::size_t>(buffers.read_records, 1) * record_size))
+    return to_int(report.fail(texts::error9, Exit::NoMemory));
 
   // The reading pass: kinds, counts and the list of the active users.
   UserList list(os.memory);
   if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
   Counts counts;
-  Chunks chunks;
-  if (auto exit = read_pass(report, **source, file, work, valid_from, list, chunks, counts, prefill)) return to_int(*exit);
+  PurgedUsers purged(os.memory);
+  if (auto exit = read_pass(report, **source, file, {buffer.begin(), buffer.size()}, rules, list, counts, purged))
+    return to_int(*exit);
+  if (dry_run) {
+    (void)(*source)->close();  // only read
+    report.line(texts::done);
+    show_statistics(report, counts);
+    for (const PurgedUser& user : purged.all()) report.line(std::string(texts::would_purge) + purge_line(user));
+    report.line(texts::dry_run_done);
+    return to_int(Exit::Finished);
+  }
+  // Had once the list is built, so that it never adds to the replay's peak.
+  Gathering room;
+  if (!room.take(os.memory, {buffer.begin(), buffer.size()}, record_size, buffers.write_records, list.size()))
+    return to_int(report.fail(texts::error9, Exit::NoMemory));
   report.line(texts::done);
   show_statistics(report, counts);
 
-  // The writing pass.
+  // The writing pass. A leftover INF.$$$ is overwritten: removed, then made
+  // anew with no more rights than INF.SYS, as it holds the same users and
+  // passwords.
   report.say(texts::creating);
-  undo.keep();
-  if (!target) target = os.files.create_temporary(new_path, list_path);
+  auto target = os.files.create_temporary(new_path, list_path);  // TARGET
   if (!target) {
     report.line(texts::failed);
     report.say(texts::error4);
     report.line(new_path);
     return to_int(Exit::CantCreate);
   }
-  prefill.stop();
   report.line(texts::ok);
   report.line(texts::writing);
   report.say(texts::pass_indent);
 
   std::uint64_t written = 0;
-  bool no_failure = list.size() > work.write_records ? sort_out(report, list, **source, **target, work, chunks, written)
-                                                      : gather_out(report, list, **source, **target, work, written);
+  bool no_failure = gather_out(report, list, **source, **target, room, written);
   if (no_failure) {
     report.line(texts::done);
     report.line(std::to_string(written) + std::string(texts::written));
@@ -164,23 +182,26 @@ int run_with(common::Platform& os, const common::CommandTail& tail, const Buffer
     // On disk before the old list is given up.
     no_failure = !failed((*target)->sync());
   }
+  // Still the file written, not one another program has put at its name.
+  auto ours = (*target)->is_at(new_path);
   no_failure = !failed((*target)->close()) && no_failure;
   no_failure = !failed((*source)->close()) && no_failure;
-  if (!no_failure) {
-    report.line(texts::failed);
-    report.line(texts::error5);
-    return to_int(Exit::CantClose);
-  }
+  if (!no_failure) return to_int(report.fail(texts::error5, Exit::CantClose));
   report.line(texts::ok);
 
   // The rotation.
   report.say(texts::renaming);
   report.flush();
-  if (!rotate(os.files, user_dir)) {
-    report.line(texts::failed);
-    report.line(texts::error8);
-    return to_int(Exit::CantRename);
+  if (!ours || !*ours) {
+    common::hint(texts::taken_over);
+    return to_int(report.fail(texts::error8, Exit::CantRename));
   }
+  bool replaced = false;
+  const bool rotated = rotate(os.files, user_dir, replaced);
+  // Purged only once the new list has INF.SYS's name.
+  if (replaced)
+    for (const PurgedUser& user : purged.all()) common::hint(std::string(texts::purged_user) + purge_line(user));
+  if (!rotated) return to_int(report.fail(texts::error8, Exit::CantRename));
   report.line(texts::renamed);
   report.line(texts::finished);
   return to_int(Exit::Finished);

@@ -68,6 +68,8 @@ TEST(NoWaitE2e, AFifoWhereAFileIsExpectedIsAFileThatCannotBeOpened) {
        false, "\r\nDisk access error\r\n", 255},
       {"7P.DAT", "partpost", {{"medium.p01", part1}, {"medium.p02", part2}}, "7P.DAT", "", {},
        "medium\r\nSP ALL@EU\r\nTitel\r\n"},
+      {"7P.$$$", "partpost", {{"medium.p01", part1}, {"medium.p02", part2}}, "7P.$$$", "", {},
+       "medium\r\nSP ALL@EU\r\nTitel\r\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

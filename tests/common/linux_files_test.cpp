@@ -1,13 +1,18 @@
 // The DOS file layer over a real directory: names, drives, case, errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -136,8 +141,8 @@ TEST_F(LinuxFiles, CaseLookupOfNamesWithoutLettersOrWithManyOfThem) {
 }
 
 // Reads into many pieces go on across the system's limit on pieces per call
-// and stop at the end of the file; positioned writes land where they are told.
-TEST_F(LinuxFiles, ScatteredReadsAndPositionedWrites) {
+// and stop at the end of the file.
+TEST_F(LinuxFiles, ScatteredReads) {
   std::string bytes(5000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26 + i / 26 % 3);
   dir_.write("inf.sys", bytes);
@@ -170,12 +175,7 @@ TEST_F(LinuxFiles, ScatteredReadsAndPositionedWrites) {
     EXPECT_EQ(all.substr(0, want.size()), want);
     EXPECT_EQ(all.find_first_not_of('#', want.size()), std::string::npos) << "a piece past the end was written";
   }
-  ASSERT_EQ((*file)->write_at(4998, std::as_bytes(std::span<const char>("XYZ", 3))), DosError::None);
-  ASSERT_EQ((*file)->write_at(10, std::as_bytes(std::span<const char>("PQ", 2))), DosError::None);
   ASSERT_EQ((*file)->close(), DosError::None);
-  std::string want = bytes.substr(0, 4998) + "XYZ";
-  want.replace(10, 2, "PQ");
-  EXPECT_EQ(content("inf.sys"), want);
 }
 
 TEST_F(LinuxFiles, ErrorNumbers) {
@@ -462,6 +462,91 @@ TEST_F(LinuxFiles, ADirectoryCanBeEnteredWhenItIsOneAndMayBeSearched) {
   EXPECT_EQ(files().enter_directory("area/none"), DosError::PathNotFound);
   EXPECT_EQ(files().enter_directory("area/*"), DosError::PathNotFound);
   EXPECT_EQ(std::filesystem::current_path(), dir_.path());  // tried, never changed
+}
+
+}  // namespace
+
+namespace {
+
+// The run lock on real files: a second holder (another open of the file,
+// as another process has) waits its time and gets nothing; the lock file
+// stays, readable by all, and a link planted at its name is never followed.
+TEST_F(LinuxFiles, ALockIsHeldByOneHolderAtATime) {
+  using std::chrono::milliseconds;
+  auto first = files().lock("INF.LCK", milliseconds(0));
+  ASSERT_TRUE(first.ok());
+  ASSERT_NE(*first, nullptr);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "INF.LCK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_size, 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  auto second = files().lock("inf.lck", milliseconds(150));
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*second, nullptr);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(150));
+
+  first->reset();
+  auto third = files().lock("INF.LCK", milliseconds(0));
+  ASSERT_TRUE(third.ok());
+  EXPECT_NE(*third, nullptr);
+  third->reset();
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"INF.LCK"});
+
+  dir_.write("victim", "v");
+  std::filesystem::create_symlink(dir_ / "victim", dir_ / "link.lck");
+  std::filesystem::create_symlink(dir_ / "nowhere", dir_ / "dangling.lck");
+  EXPECT_EQ(files().lock("LINK.LCK", milliseconds(0)).error(), DosError::AccessDenied);
+  EXPECT_EQ(files().lock("DANGLING.LCK", milliseconds(0)).error(), DosError::AccessDenied);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+  EXPECT_EQ(files().lock("NO/DIR.LCK", milliseconds(0)).error(), DosError::PathNotFound);
+}
+
+// A lock waited for is had as soon as its holder lets it go, also when the
+// holder is killed and never lets it go itself.
+TEST_F(LinuxFiles, ALockOfAKilledProcessIsNoLock) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    int fd = ::open("run.lck", O_RDONLY | O_CREAT, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    (void)::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(*files().lock("RUN.LCK", std::chrono::milliseconds(0)), nullptr);
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  auto after = files().lock("RUN.LCK", std::chrono::milliseconds(0));
+  ASSERT_TRUE(after.ok());
+  EXPECT_NE(*after, nullptr);
+}
+
+// A temporary is asked whether its name still names it: not after another
+// run made a file anew at that name, nor after it was renamed away.
+TEST_F(LinuxFiles, AnOpenFileKnowsWhetherItsNameStillNamesIt) {
+  auto mine = files().create_temporary("INF.$$$", "INF.SYS");
+  ASSERT_TRUE(mine.ok());
+  EXPECT_EQ((*mine)->is_at("inf.$$$").value(), true);
+  dir_.write("copy", "");
+  ASSERT_EQ(::link((dir_ / "INF.$$$").c_str(), (dir_ / "second").c_str()), 0);
+  EXPECT_EQ((*mine)->is_at("SECOND").value(), true);  // a hard link is the same file
+  EXPECT_EQ((*mine)->is_at("COPY").value(), false);
+  auto other = files().create_temporary("INF.$$$", "INF.SYS");  // another run's, made anew
+  ASSERT_TRUE(other.ok());
+  EXPECT_EQ((*mine)->is_at("INF.$$$").value(), false);
+  EXPECT_EQ((*other)->is_at("INF.$$$").value(), true);
+  ASSERT_EQ(files().rename("INF.$$$", "MOVED"), DosError::None);
+  EXPECT_EQ((*other)->is_at("INF.$$$").value(), false);
+  EXPECT_EQ((*other)->is_at("NO/SUCH/DIR").value(), false);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 //   platform_probe guard     creates GUARD.TXT and writes console text while it is open
 //   platform_probe wait N      shows "<Enter>", waits at most N seconds for Enter, prints how the wait ended
 //   platform_probe erase NAME   erases a file and prints the DOS error number
+//   platform_probe rename|replace|link FROM TO   does that and prints the DOS error number
+//   platform_probe fbb-using DIR   prints the running xfbbd processes that use DIR ("users 12 34")
+//                                  and those whose use cannot be read ("unknown 56")
 //   platform_probe lines     reads lines of at most 5 characters to the end of input, each shown as [line]
 //   platform_probe screen [hold]   draws a title and a scrolling window; with hold, Ctrl-Break
 //                              off and a wait for Enter before the cursor is restored
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "common/linux/platform.h"
+#include "host/running_fbb.h"
 
 namespace {
 
@@ -43,6 +47,23 @@ int probe(common::Platform& os, const common::CommandTail& tail) {
   }
   if (tail.word(1) == "erase") {
     common::must(os.console.write_line(std::to_string(common::to_int(os.files.erase(tail.word(2))))), {9, 10});
+    return 0;
+  }
+  if (tail.word(1) == "rename" || tail.word(1) == "replace" || tail.word(1) == "link") {
+    const std::string how(tail.word(1)), from(tail.word(2)), to(tail.word(3));
+    const common::DosError e = how == "rename"    ? os.files.rename(from, to)
+                               : how == "replace" ? os.files.replace(from, to)
+                                                  : os.files.link(from, to);
+    common::must(os.console.write_line(std::to_string(common::to_int(e))), {9, 11});
+    return 0;
+  }
+  if (tail.word(1) == "fbb-using") {
+    const host::FbbUse use = host::fbb_using(tail.word(2));
+    std::string users = "users", unknown = "unknown";
+    for (int pid : use.users) users.append(1, ' ').append(std::to_string(pid));
+    for (int pid : use.unknown) unknown.append(1, ' ').append(std::to_string(pid));
+    common::must(os.console.write_line(users), {9, 12});
+    common::must(os.console.write_line(unknown), {9, 13});
     return 0;
   }
   if (tail.word(1) == "wait") {

@@ -35,20 +35,6 @@ std::vector<std::string> lines_of(std::string_view bytes, std::size_t capacity, 
   });
 }
 
-// The lines that are not empty, handed out by for_each_nonempty_line.
-std::vector<std::string> nonempty_lines_of(std::string_view bytes, std::size_t capacity, std::size_t buffer) {
-  return read_with(bytes, buffer, [&](common::TextReader& reader, std::vector<std::string>& out) {
-    auto visit = [&](std::string_view line) { out.emplace_back(line); };
-    EXPECT_EQ(reader.for_each_nonempty_line(visit, capacity), DosError::None);
-    EXPECT_TRUE(reader.at_end());
-  });
-}
-
-std::vector<std::string> without_empty(std::vector<std::string> lines) {
-  std::erase(lines, "");
-  return lines;
-}
-
 // The reading rules a byte at a time, as plainly as they can be put.
 std::vector<std::string> model_lines(std::string_view bytes, std::size_t capacity) {
   bytes = bytes.substr(0, bytes.find('\x1a'));
@@ -93,7 +79,6 @@ TEST(TextReader, LineRules) {
     SCOPED_TRACE(c.name);
     for (std::size_t buffer : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{65536}}) {
       EXPECT_EQ(lines_of(c.bytes, c.capacity, buffer), c.expected) << "buffer " << buffer;
-      EXPECT_EQ(nonempty_lines_of(c.bytes, c.capacity, buffer), without_empty(c.expected)) << "buffer " << buffer;
     }
   }
 }
@@ -120,23 +105,7 @@ TEST(TextReader, AgreesWithAByteAtATimeReading) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", buffer " << buffer << ", capacity " << capacity);
       ASSERT_EQ(lines_of(text, capacity, buffer), expected);
       ASSERT_EQ(lines_of<std::string_view>(text, capacity, buffer), expected);
-      ASSERT_EQ(nonempty_lines_of(text, capacity, buffer), without_empty(expected));
     }
-  }
-}
-
-TEST(TextReader, TheVectorSearchAndThePortableOneFindTheSameEnds) {
-  std::mt19937 random(7);
-  const char bytes[] = {'\r', '\n', '\x8d', '\x8a', '\x0c', '\x0b', '\x0e', '\x0f', 'a', '\0', '\x7f', '\xff'};
-  char block[64];
-  for (int round = 0; round < 2000; ++round) {
-    std::uint64_t expected = 0;
-    for (int i = 0; i < 64; ++i) {
-      block[i] = bytes[random() % sizeof bytes];
-      if (block[i] == '\r' || block[i] == '\n') expected |= std::uint64_t{1} << i;
-    }
-    ASSERT_EQ(common::detail::line_ends(block), expected);
-    ASSERT_EQ(common::detail::line_ends_portable(block), expected);
   }
 }
 
@@ -174,36 +143,6 @@ TEST(TextReader, AReadErrorInsideALineGivesWhatWasReadAndTheError) {
   EXPECT_EQ(line, "ab");
   EXPECT_EQ(reader.read_line(line), DosError::DiskRead);
   EXPECT_EQ(line, "cdef");
-  EXPECT_TRUE(reader.at_end());
-}
-
-TEST(TextReader, TheNonEmptyLinesGoOnFromWhereReadLineStopped) {
-  // The LF of the first CR LF lies in the block read_line has searched.
-  const std::string text = "ab\r\ncd\r\n\r\n" + std::string(70, 'e') + "\nf";
-  for (std::size_t buffer : {std::size_t{3}, std::size_t{64}, std::size_t{65536}}) {
-    SCOPED_TRACE(buffer);
-    fake::FakeFiles fs;
-    fs.put("T.TXT", text);
-    auto f = fs.open("T.TXT", common::OpenMode::Read);
-    common::TextReader reader(**f, buffer);
-    std::string_view line;
-    EXPECT_EQ(reader.read_line(line), DosError::None);
-    EXPECT_EQ(line, "ab");
-    std::vector<std::string> rest;
-    EXPECT_EQ(reader.for_each_nonempty_line([&](std::string_view l) { rest.emplace_back(l); }), DosError::None);
-    EXPECT_EQ(rest, (std::vector<std::string>{"cd", std::string(70, 'e'), "f"}));
-  }
-}
-
-TEST(TextReader, AReadErrorEndsTheNonEmptyLinesAndIsReturned) {
-  fake::FakeFiles fs;
-  fs.put("T.TXT", "ab\r\ncdefgh\r\nij\r\n");
-  fs.fail_read("T.TXT", DosError::DiskRead, 8);
-  auto f = fs.open("T.TXT", common::OpenMode::Read);
-  common::TextReader reader(**f, 8);
-  std::vector<std::string> lines;
-  EXPECT_EQ(reader.for_each_nonempty_line([&](std::string_view l) { lines.emplace_back(l); }), DosError::DiskRead);
-  EXPECT_EQ(lines, (std::vector<std::string>{"ab", "cdef"}));
   EXPECT_TRUE(reader.at_end());
 }
 

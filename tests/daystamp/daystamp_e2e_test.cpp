@@ -80,14 +80,14 @@ TEST_F(DaystampE2e, MessagesAsFbbStartsIt) {
   }
 }
 
-TEST_F(DaystampE2e, WithoutTheRightToSetTheClockTheDateStaysAsItWas) {
+TEST_F(DaystampE2e, WithoutTheRightToSetTheClockTheDateStaysAsItWasAndTheUserIsToldSo) {
   std::time_t before = std::time(nullptr);
   // A date the clock would take, one it refuses (1 January 1900) and one past a 30-day month's end.
   for (const char* word : {"941231\r", "01/01/00\r", "31/04/94\r"}) {
     SCOPED_TRACE(word);
     auto r = day({"PA3ABC-0", "1", "0", "3", word});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, head + daystamp_expected::after("15/06/94"));
+    EXPECT_EQ(r.out, head + daystamp_expected::not_set("15/06/94"));
   }
   std::time_t now = std::time(nullptr);
   EXPECT_GE(now, before);

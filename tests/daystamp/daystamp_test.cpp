@@ -12,6 +12,7 @@ constexpr const char* fbb = "PA3ABC-0 1 0 3 ";  // the four words FBB puts first
 
 using daystamp_expected::after;
 using daystamp_expected::head;
+using daystamp_expected::not_set;
 
 struct Outcome {
   int code;
@@ -35,7 +36,7 @@ TEST(Daystamp, SetsTheDateInEitherForm) {
       {"31/12/94", 1994, 12, 31}, {"941231", 1994, 12, 31}, {"31-12-94", 1994, 12, 31},
       {"31.12.94", 1994, 12, 31}, {"05/+7/94", 1994, 7, 5},  {"05/$A/94", 1994, 10, 5},
       {"29/02/96", 1996, 2, 29},  {"800101", 1980, 1, 1},    {"99$C$1", 1999, 12, 1},
-      {"01/01/99", 1999, 1, 1},   {"9901+1", 1999, 1, 1},
+      {"01/01/99", 1999, 1, 1},   {"9901+1", 1999, 1, 1},    {"05/03/94", 1994, 3, 5},  // today: set all the same
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
@@ -50,21 +51,25 @@ TEST(Daystamp, SetsTheDateInEitherForm) {
   }
 }
 
-TEST(Daystamp, ADateTheClockRefusesLeavesItAsItWas) {
+TEST(Daystamp, ADateTheClockDoesNotTakeLeavesItAsItWasAndSaysSo) {
   // Two-digit years are 1900 to 1999 with no window; the clock holds 1980 on.
   for (const char* word : {"01/01/00", "000101", "31/12/79", "31/04/94", "31/02/94", "29/02/94", "30/02/00"}) {
     SCOPED_TRACE(word);
     auto r = run(std::string(fbb) + word);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, head("05/03/94") + after("05/03/94"));
+    EXPECT_EQ(r.out, head("05/03/94") + not_set("05/03/94"));
     EXPECT_EQ(r.date, (common::DosDate{1994, 3, 5, 6}));
   }
-  // Without the right to set the clock: the same, no message.
-  fake::FakePlatform os;
-  os.clock.set(1994, 3, 5);
-  os.clock.refuse_set = true;
-  EXPECT_EQ(os.run(daystamp::run, daystamp::frame, std::string(fbb) + "31/12/94"), 0);
-  EXPECT_EQ(os.console.out, head("05/03/94") + after("05/03/94"));
+  // Without the right to set the clock: the same, for a date it would take,
+  // and for today's own date too.
+  for (const char* word : {"31/12/94", "05/03/94"}) {
+    SCOPED_TRACE(word);
+    fake::FakePlatform os;
+    os.clock.set(1994, 3, 5);
+    os.clock.refuse_set = true;
+    EXPECT_EQ(os.run(daystamp::run, daystamp::frame, std::string(fbb) + word), 0);
+    EXPECT_EQ(os.console.out, head("05/03/94") + not_set("05/03/94"));
+  }
 }
 
 TEST(Daystamp, BadDatesAreNamedAndChangeNothing) {

@@ -22,4 +22,12 @@ inline std::string after(std::string_view today) {
   return text;
 }
 
+// The date after a run whose date the clock did not take.
+inline std::string not_set(std::string_view today) {
+  std::string text = "\r\nThe system date could not be set, today's date is still: ";
+  text += today;
+  text += "\r\n\r\n";
+  return text;
+}
+
 }  // namespace daystamp_expected

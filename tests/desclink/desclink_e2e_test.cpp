@@ -110,6 +110,28 @@ TEST(DesclinkE2e, NoDescriptIonGivesTheUsageAndTwo) {
   }
 }
 
+// The file area on a file system mounted read-only (a bind mount in a mount
+// namespace of the run's own): the usage text and 2 as before, and a hint
+// that names the cause.
+TEST(DesclinkE2e, OnAReadOnlyFileSystemTheUsageAndAHintWhy) {
+  if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace to be had";
+  Tree t;
+  t.put(t.area / "DESCRIPT.ION", "a.txt tekst\r\n");
+  t.put(t.area / "a.txt", "");
+  auto how = t.how({"c:\\fbb\\users\\packet"});
+  const std::string area = t.area.string();
+  how.prefix = {"unshare", "-m", "sh", "-c",
+                "mount --bind \"$AREA\" \"$AREA\" && mount -o remount,bind,ro \"$AREA\" && exec \"$0\" \"$@\""};
+  how.env["AREA"] = area;
+  auto r = e2e::run(t.exe, how);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, head + desclink_expected::not_found("C:\\FBB\\USERS\\PACKET\\"));
+  EXPECT_NE(r.err.find("C:\\FBB\\USERS\\PACKET\\DESCRIPT.ION is er wel, maar het bestandssysteem is alleen-lezen"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(t.dir.exists("fbb/system/YAPPLBL.SYS"));
+}
+
 TEST(DesclinkE2e, AReadOnlyLabelFileIsReportedInDutchAndLeftAlone) {
   if (!e2e::have_setpriv()) GTEST_SKIP() << "setpriv missing";
   Tree t;
@@ -142,6 +164,15 @@ TEST(DesclinkE2e, AnUnwritableDisplayDoesNotFailTheRun) {
   EXPECT_EQ(t.labels().size(), 128u);
 }
 
+// FBB on Linux dates a new label by the instant it is made: the clock of a
+// run stands at 12:00 on 15 June 2024 in Amsterdam, 10:00 UTC, and no zone
+// rule of DESCLINK's own may move that.
+constexpr std::uint32_t label_now = 1718445600;
+void clock_at_label_now(e2e::Run& run) {
+  run.env["TZ"] = "Europe/Amsterdam";
+  e2e::fake_time(run, "2024-06-15 12:00:00", e2e::FakeClock::Stopped);
+}
+
 // A 168-byte record of FBB's yapplbl.dat, as DESCLINK writes it.
 std::string fbb_label(std::string_view path, std::string_view text, std::uint32_t time) {
   std::string r(168, '\0');
@@ -153,6 +184,7 @@ std::string fbb_label(std::string_view path, std::string_view text, std::uint32_
 }
 
 TEST(DesclinkE2e, OnFbbForLinuxTheLabelsGoToYapplblDatInFbbsOwnNames) {
+  if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime missing";
   e2e::TempDir dir;
   const fs::path root = dir.path();
   const fs::path area = root / "var" / "fbbdos" / "Packet";
@@ -174,11 +206,13 @@ TEST(DesclinkE2e, OnFbbForLinuxTheLabelsGoToYapplblDatInFbbsOwnNames) {
   set_mtime(yapp / "yread.txt", 771679840);
   auto how = [&](std::vector<std::string> args, const fs::path& cwd) {
     e2e::Run run{std::move(args), cwd};
-    run.env = {{"FBBCONF", (root / "etc" / "fbb.conf").string()}, {"TZ", "CET-1"}};
+    // The layout stated: the test runs alike with or without an xfbbd installed.
+    run.env = {{"FBBCONF", (root / "etc" / "fbb.conf").string()}, {"FBB_WORD_SIZE", "64"}};
+    clock_at_label_now(run);
     return run;
   };
   const std::string dat = "var/yapplbl.dat";
-  const std::string packet_label = fbb_label("C:\\\\Packet\\ReadMe.TXT", "Lees dit eerst", 771679840);
+  const std::string packet_label = fbb_label("C:\\\\Packet\\ReadMe.TXT", "Lees dit eerst", label_now);
 
   // A link planted at the new file's name is removed, never written through.
   dir.write("secret", "root's own");
@@ -200,7 +234,7 @@ TEST(DesclinkE2e, OnFbbForLinuxTheLabelsGoToYapplblDatInFbbsOwnNames) {
   EXPECT_EQ(run.code, 0) << run.out;
   run = e2e::run(exe, how({yapp.string()}, root));
   EXPECT_EQ(run.code, 0) << run.out;
-  EXPECT_EQ(dir.read(dat), packet_label + fbb_label("C:\\yapp\\\\yread.txt", "Voor YAPP", 771679840));
+  EXPECT_EQ(dir.read(dat), packet_label + fbb_label("C:\\yapp\\\\yread.txt", "Voor YAPP", label_now));
   EXPECT_FALSE(dir.exists("tool/YAPPLBL.SYS"));
   EXPECT_FALSE(dir.exists("var/yapplbl.$$$"));
 }
@@ -287,7 +321,9 @@ TEST(DesclinkE2e, AResizeDuringTheKeyWaitChangesNothing) {
   term.type("\r");
   int status = term.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << term.out();
-  EXPECT_EQ(term.out().substr(waiting), "\x1b[?12l\x1b[?25h\r\n\x1b\x37\x1b[1;40r\x1b\x38\x1b(B\x1b[m\x1b[?12l\x1b[?25h");
+  // The cause of the refusal follows, once the terminal is given back.
+  EXPECT_EQ(term.out().substr(waiting), "\x1b[?12l\x1b[?25h\r\n\x1b\x37\x1b[1;40r\x1b\x38\x1b(B\x1b[m\x1b[?12l\x1b[?25h"
+                                        "desclink: the system's reason: permission denied\n");
   EXPECT_EQ(term.modes(), term.modes_at_start());
 }
 
@@ -301,6 +337,169 @@ TEST(DesclinkE2e, ATerminalThatCannotPlaceTheCursorGetsThePlainLines) {
                        "a.txt         tekst\r\n"
                        "\r\n"
                        "4DOS omschrijvingen geplaatst in " + t.system.string() + "/YAPPLBL.SYS\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Several spellings of one name in the area: the name as DESCRIPT.ION writes
+// it wins where the disk has it so, else the first spelling in byte order.
+TEST(DesclinkE2e, OfSeveralSpellingsTheExactOneElseTheFirstInByteOrder) {
+  if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime missing";
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  const fs::path area = root / "fbbdos" / "packet";
+  fs::create_directories(area);
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/fbbdos,*,*,*,*,*\n");
+  for (const char* name : {"readme.txt", "ReadMe.txt", "README.TXT", "notes.txt"}) {
+    std::ofstream(area / name, std::ios::binary) << name;
+    set_mtime(area / name, 771679840);
+  }
+  e2e::Run run{{area.string()}, root};
+  run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"FBB_WORD_SIZE", "64"}};
+  clock_at_label_now(run);
+  std::ofstream(area / "descript.ion", std::ios::binary) << "ReadMe.txt precies\r\nNOTES.TXT enige\r\nnergens.txt geen\r\n";
+  auto r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string notes = fbb_label("C:\\\\packet\\notes.txt", "enige", label_now);
+  EXPECT_EQ(dir.read("yapplbl.dat"), fbb_label("C:\\\\packet\\ReadMe.txt", "precies", label_now) + notes);
+  // FBB's listing knows one label for the three: it takes the spelling found.
+  std::ofstream(area / "descript.ion", std::ios::binary) << "readme.TXT eerste\r\n";
+  r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(dir.read("yapplbl.dat"), fbb_label("C:\\\\packet\\README.TXT", "eerste", label_now) + notes);
+}
+
+}  // namespace
+
+namespace {
+
+// The 32-bit FBB (i386, armhf): xfbbd's own labels stay whole and ours get
+// its 160-byte records; the same from scratch where the setting says so.
+TEST(DesclinkE2e, ThirtyTwoBitLabelsFromTheFileOrTheSetting) {
+  if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime missing";
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  const fs::path area = root / "fbbdos" / "packet";
+  fs::create_directories(area);
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/fbbdos,*,*,*,*,*\n");
+  std::ofstream(area / "a.txt", std::ios::binary) << "a";
+  set_mtime(area / "a.txt", 771679840);
+  std::ofstream(area / "descript.ion", std::ios::binary) << "a.txt Een tekst\r\n";
+  auto label32 = [](std::string_view path, std::string_view text, std::uint32_t time, std::uint32_t index) {
+    std::string r(160, '\0');
+    r.replace(0, path.size(), path);
+    r.replace(80, text.size(), text);
+    r.replace(120, 6, "QX7ZJW");
+    for (int i = 0; i < 4; ++i) r[128 + i] = static_cast<char>((index >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) r[132 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
+    return r;
+  };
+  std::string own = label32("C:\\\\packet\\sysop.zip", "Van de sysop", 1700000000, 99);
+  own.replace(120, 8, std::string("PA3ABC\0\0", 8));
+  e2e::Run run{{area.string()}, root};
+  run.env = {{"FBBCONF", (root / "fbb.conf").string()}};
+  clock_at_label_now(run);
+
+  dir.write("yapplbl.dat", own);
+  auto r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string ours = label32("C:\\\\packet\\a.txt", "Een tekst", label_now, 0);
+  EXPECT_EQ(dir.read("yapplbl.dat"), own + ours);
+
+  fs::remove(root / "yapplbl.dat");
+  run.env["FBB_WORD_SIZE"] = "32";
+  r = e2e::run(e2e::program("desclink"), run);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(dir.read("yapplbl.dat"), ours);
+
+  // A setting the file contradicts: nothing written.
+  dir.write("yapplbl.dat", own);
+  run.env["FBB_WORD_SIZE"] = "64";
+  r = e2e::run(e2e::program("desclink"), run);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("FBB_WORD_SIZE=64 klopt niet met"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("yapplbl.dat"), own);
+}
+
+}  // namespace
+
+namespace {
+
+// Two DESCLINKs at once over two areas of one FBB: the second waits for the
+// first and works on its result, so both runs' labels are in the file.
+TEST(DesclinkE2e, TwoRunsAtOnceKeepEachOthersLabels) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/fbbdos,*,*,*,*,*\n");
+  const int files = 1500;
+  for (const char* area : {"een", "twee"}) {
+    fs::create_directories(root / "fbbdos" / area);
+    std::string descript;
+    for (int i = 0; i < files; ++i) {
+      std::string name = std::to_string(i);
+      name.insert(0, 1, 'f').append(".zip");
+      std::ofstream(root / "fbbdos" / area / name, std::ios::binary) << "x";
+      descript.append(name).append(" Bestand\r\n");
+    }
+    std::ofstream(root / "fbbdos" / area / "DESCRIPT.ION", std::ios::binary) << descript;
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(root / "yapplbl.dat");
+    std::vector<int> pids;
+    for (const char* area : {"een", "twee"}) {
+      e2e::Run run{{(root / "fbbdos" / area).string()}, root};
+      run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"FBB_WORD_SIZE", "64"}};
+      pids.push_back(e2e::spawn(e2e::program("desclink"), run));
+    }
+    for (int pid : pids) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string labels = dir.read("yapplbl.dat");
+    EXPECT_EQ(labels.size(), 2u * files * 168);
+    EXPECT_NE(labels.find("C:\\\\een\\f1499.zip"), std::string::npos);
+    EXPECT_NE(labels.find("C:\\\\twee\\f1499.zip"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A drive path whose ".." climbs out of its drive names a directory on no
+// FBB drive: refused, nothing written, whatever the lengths of the paths.
+TEST(DesclinkE2e, ADrivePathThatClimbsOutOfItsDriveIsRefused) {
+  e2e::TempDir dir;
+  const fs::path root = dir.path();
+  fs::create_directories(root / "var" / "fbbdos" / "packet");
+  fs::create_directories(root / "el");
+  dir.write("fbb.conf", "data = " + root.string() + "\nfbbdos = *,*," + root.string() + "/var/fbbdos,*,*,*,*,*\n");
+  std::ofstream(root / "el" / "DESCRIPT.ION", std::ios::binary) << "a.txt tekst\r\n";
+  std::ofstream(root / "el" / "a.txt", std::ios::binary) << "a";
+  for (const char* arg : {"c:\\..\\..\\el", "C:\\packet\\..\\..\\..\\el"}) {
+    SCOPED_TRACE(arg);
+    e2e::Run run{{arg}, root};
+    run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"FBB_WORD_SIZE", "64"}};
+    auto r = e2e::run(e2e::program("desclink"), run);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(root.string() + "/el ligt niet op een FBB drive"), std::string::npos) << r.out;
+    EXPECT_FALSE(dir.exists("yapplbl.dat"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesclinkE2e, TheHelpNamesTheLabelFileOfEachKindOfTree) {
+  auto r = e2e::run(e2e::program("desclink"), e2e::Run{{"--help"}});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("on FBB for Linux to FBB's yapplbl.dat"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("on a DOS tree to YAPPLBL.SYS"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hint.h"
 #include "desclink/desclink.h"
 #include "desclink/io_report.h"
 #include "expected.h"
@@ -121,12 +122,26 @@ TEST_F(Desclink, NoDescriptIonShowsTheUsageAndEndsWithTwo) {
             (std::vector<std::string>{"text " + usage, "delay 500", "cursor 0607"}));
   EXPECT_FALSE(p.files.has(labels));
 
-  // A read-only DESCRIPT.ION cannot be opened for writing: the same answer.
-  fake::FakePlatform q;
-  q.files.put("DESCRIPT.ION", "a b\r\n");
-  q.files.set_read_only("DESCRIPT.ION");
-  EXPECT_EQ(q.run(desclink::run, desclink::frame, ""), 2);
-  EXPECT_EQ(q.screen.window_text().substr(0, 29), "DESCRIPT.ION niet gevonden.\r\n");
+  // A read-only DESCRIPT.ION cannot be opened for writing: the same answer;
+  // on a read-only file system a hint says why.
+  for (bool mounted_read_only : {false, true}) {
+    SCOPED_TRACE(mounted_read_only);
+    fake::FakePlatform q;
+    q.files.put("DESCRIPT.ION", "a b\r\n");
+    if (mounted_read_only)
+      q.files.mount_read_only("DESCRIPT.ION");
+    else
+      q.files.set_read_only("DESCRIPT.ION");
+    (void)common::take_hints();
+    EXPECT_EQ(q.run(desclink::run, desclink::frame, ""), 2);
+    EXPECT_EQ(q.screen.window_text(), desclink_expected::not_found(""));
+    const auto hints = common::take_hints();
+    if (mounted_read_only)
+      EXPECT_EQ(hints, std::vector<std::string>{"DESCRIPT.ION is er wel, maar het bestandssysteem is alleen-lezen "
+                                                "(read-only): DESCLINK opent het ook om te schrijven."});
+    else
+      EXPECT_TRUE(hints.empty());
+  }
 }
 
 TEST_F(Desclink, ADirectoryOfManyWildcardsIsLookedUpAtOnce) {

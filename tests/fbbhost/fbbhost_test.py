@@ -6,8 +6,10 @@
     fbbhost_test.py daystamp PROGRAM [--skip-unbuilt]  daystamp as the PG program daystamp
     fbbhost_test.py dedezo PROGRAM                     dedezo's saying in the Dutch users' login text
     fbbhost_test.py partgrab PROGRAM MSGGATE           partgrab and msggate together as m_filter
+    fbbhost_test.py filter PARTGRAB MSGGATE            the sample m_filter holds messages when it cannot judge
     fbbhost_test.py desclink PROGRAM                   desclink's labels in FBBDOS's LIST and YAPP's YI
     fbbhost_test.py weedout PROGRAM                    weedout over xfbbd's user list, stopped
+    fbbhost_test.py running PLATFORM_PROBE             which running xfbbd uses a directory
 
 Builds a private FBB tree in a temporary directory from the installed package,
 starts xfbbd headless on a free TCP port of 127.0.0.1, talks to it as a new
@@ -204,13 +206,14 @@ class Host:
             if not os.path.exists(os.path.join(self.var, f)):
                 raise Failed(f"xfbbd's first run did not create {f}:\n" + tail(os.path.join(self.root, "init.log")))
 
-    def start(self):
-        """Start xfbbd on a free port; a port taken in the meantime gets another try."""
+    def start(self, cwd=None):
+        """Start xfbbd on a free port, in its data directory unless told otherwise; a
+        port taken in the meantime gets another try."""
         for _ in range(3):
             self.port = free_port()
             self.write("etc/port.sys", PORT_SYS.format(port=self.port))
             with open(self.log_path, "wb") as log:
-                self.daemon = subprocess.Popen(NO_CLOCK + xfbbd_command() + ["-v", "-n"], cwd=self.var, env=self.env,
+                self.daemon = subprocess.Popen(NO_CLOCK + xfbbd_command() + ["-v", "-n"], cwd=cwd or self.var, env=self.env,
                                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                                start_new_session=True, preexec_fn=die_with_parent)
             end = time.monotonic() + left(15)
@@ -266,6 +269,18 @@ class Host:
         for offset in range(DIRMES_RECORD.size, len(data) - DIRMES_RECORD.size + 1, DIRMES_RECORD.size):
             record = DIRMES_RECORD.unpack_from(data, offset)
             result[record[10].split(b"\0")[0].decode("latin-1")] = record[1].decode("latin-1")
+        return result
+
+    def held(self):
+        """Title -> status byte of every held message: xfbbd keeps each in mail/*.hld,
+        its dirmes.sys record first."""
+        result = {}
+        mail = os.path.join(self.var, "mail")
+        for name in sorted(os.listdir(mail)):
+            if name.endswith(".hld"):
+                with open(os.path.join(mail, name), "rb") as f:
+                    record = DIRMES_RECORD.unpack(f.read(DIRMES_RECORD.size))
+                result[record[10].split(b"\0")[0].decode("latin-1")] = record[1].decode("latin-1")
         return result
 
     def close(self, keep):
@@ -426,7 +441,23 @@ def talix_case(host, program, transcript, results):
     farewell = user.command("F")
     check(results, "F says goodbye and returns the user to the BBS",
           re.search(rb"Yodie  N1USR[-\d]*  U bent terug in de BBS\.\r\n", farewell), farewell)
+    talix_long_visit(user, results)
     user.bye()
+
+
+def talix_long_visit(user, results, lines=300):
+    """A visit of `lines` lines: xfbbd counts them on past 255, and every line after
+    the first is answered as a command, never with the greeting (the 257th neither).
+    The calls alternate, so that an answer lost or answered twice shows."""
+    user.command("PG TALIX", until=TALIX_PROMPT)
+    wrong = []
+    for n in range(1, lines):
+        call, other = (b"PA3ABC", b"PE1XYZ") if n % 2 else (b"PE1XYZ", b"PA3ABC")
+        answer = user.command("C " + call.decode(), until=TALIX_PROMPT)
+        if b"Call : " + call not in answer or b"Call : " + other in answer or b"Hallo" in answer:
+            wrong.append((n, answer[:120]))
+    check(results, f"a TALIX visit of {lines} lines answers every line after the first", not wrong, wrong[:3])
+    user.command("F")
 
 
 DAYSTAMP_HEAD = rb"DAYSTAMP v1\.4 - Set the system date\r\n\r\nToday's date is: (\d\d/\d\d/\d\d)\r\n\r\n"
@@ -449,7 +480,8 @@ def daystamp_case(host, program, transcript, results):
     check(results, "a month of 13 is out of range", re.search(DAYSTAMP_HEAD + rb"Month out of range!\r\n", bad), bad)
     before = time.time()
     kept = user.command("PG DAYSTAMP 31/12/94")
-    shown = re.search(DAYSTAMP_HEAD + rb"\r\nToday's date is now: (\d\d/\d\d/\d\d)\r\n", kept)
+    shown = re.search(DAYSTAMP_HEAD + rb"\r\nThe system date could not be set, today's date is still: "
+                      rb"(\d\d/\d\d/\d\d)\r\n", kept)
     check(results, "a date that cannot be set leaves the date as it was, and says so",
           shown and shown.group(1) == shown.group(2) and shown.group(2) != b"31/12/94", kept)
     check(results, "the machine's clock did not move", 0 <= time.time() - before < 60)
@@ -629,12 +661,19 @@ def dedezo_case(host, program, transcript, results):
           heading + b"Wie het laatst lacht, lacht het best.\r\n" in second and b"Oost west" not in second, second)
 
 
-# The sysop's m_filter: PARTGRAB first, then MSGGATE's verdict.
-M_FILTER = """\
-#!/bin/sh
-{partgrab} "$@"
-exec {msggate} "$@"
-"""
+# The sample m_filter the sysop copies: PARTGRAB first, then MSGGATE's verdict.
+SAMPLE_M_FILTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "examples", "fbb", "filter", "m_filter")
+
+
+def install_m_filter(host, partgrab, msggate):
+    """The sample m_filter, as a sysop edits it to name the programs it runs."""
+    with open(SAMPLE_M_FILTER) as f:
+        text = f.read()
+    text = re.sub(r"(?m)^PARTGRAB=.*$", lambda _: f"PARTGRAB={partgrab}", text)
+    text = re.sub(r"(?m)^MSGGATE=.*$", lambda _: f"MSGGATE={msggate}", text)
+    host.write("filter/m_filter", text, mode=0o755)
+
 SAMPLE_EXTRACT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                               "examples", "bbs", "FBB", "SYSTEM", "EXTRACT.BAT")
 MESSAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "partgrab", "data")
@@ -652,15 +691,15 @@ def message_body(name):
 
 
 def partgrab_case(host, program, transcript, results, msggate):
-    """partgrab and msggate as m_filter, with the sample EXTRACT.BAT beside them: it
-    runs once for each message that carries a real 7PLUS part or error report and
-    keeps a copy of each under a name of its own; never for a plain message; and
-    MSGGATE's verdict still decides."""
+    """partgrab and msggate through the sample m_filter, with the sample EXTRACT.BAT
+    beside them: it runs once for each message that carries a real 7PLUS part or
+    error report and keeps a copy of each under a name of its own in FBB's data
+    directory, not beside itself; never for a plain message; and MSGGATE's verdict
+    still decides."""
     os.makedirs(os.path.join(host.root, "bin"))
     host.install(program, "bin/partgrab")
     host.install(msggate, "bin/msggate")
-    host.write("filter/m_filter", M_FILTER.format(partgrab=os.path.join(host.root, "bin", "partgrab"),
-                                                  msggate=os.path.join(host.root, "bin", "msggate")), mode=0o755)
+    install_m_filter(host, os.path.join(host.root, "bin", "partgrab"), os.path.join(host.root, "bin", "msggate"))
     host.write("filter/MSGGATE.CFG", "R N0ACC\r\nK N0KIL\r\n")
     shutil.copyfile(SAMPLE_EXTRACT, os.path.join(host.root, "filter", "EXTRACT.BAT"))
     host.start()
@@ -681,7 +720,9 @@ def partgrab_case(host, program, transcript, results, msggate):
     for to, title, _, status, _ in cases:
         check(results, f"message {title} ({to}) is filed with status {status}", stored.get(title) == status, stored)
 
-    store = os.path.join(host.root, "filter", "7PLUS")
+    check(results, "EXTRACT.BAT keeps nothing beside itself in the filter directory",
+          not os.path.exists(os.path.join(host.root, "filter", "7PLUS")))
+    store = os.path.join(host.var, "7PLUS")
     copies = sorted(n for n in os.listdir(store) if n != "EXTRACT.LOG") if os.path.isdir(store) else []
     kept = []
     for n in copies:
@@ -701,6 +742,46 @@ def partgrab_case(host, program, transcript, results, msggate):
     check(results, "the copies are for the owner and the group only",
           all(os.stat(os.path.join(store, n)).st_mode & 0o777 == 0o640 for n in copies),
           [oct(os.stat(os.path.join(store, n)).st_mode) for n in copies])
+def filter_case(host, partgrab, transcript, results, msggate):
+    """The sample m_filter and EXTRACT.BAT fail safe: a copy EXTRACT.BAT cannot make
+    is logged and the message still judged; with MSGGATE.CFG missing, and then with
+    the programs gone (the package removed), every message is held for the sysop,
+    the user sees nothing of it, and xfbbd's log says why."""
+    os.makedirs(os.path.join(host.root, "bin"))
+    host.install(partgrab, "bin/partgrab")
+    host.install(msggate, "bin/msggate")
+    install_m_filter(host, os.path.join(host.root, "bin", "partgrab"), os.path.join(host.root, "bin", "msggate"))
+    shutil.copyfile(SAMPLE_EXTRACT, os.path.join(host.root, "filter", "EXTRACT.BAT"))
+    host.write("filter/MSGGATE.CFG", "R N0ACC\r\n")
+    host.write("var/7PLUS", "a file where EXTRACT.BAT's folder would go\n")
+    host.start()
+    user = Session(host.port, "N1USR", transcript)
+    user.message("N0ACC", "no copy", message_body("bulletin_part_line21.mes"))
+    check(results, "a message whose copy cannot be made is judged all the same",
+          filed(host, 1).get("no copy") == "N", host.messages())
+    os.remove(os.path.join(host.root, "filter", "MSGGATE.CFG"))
+    reply = user.message("N0ACC", "no table", ["A message while MSGGATE.CFG is missing."])
+    os.remove(os.path.join(host.root, "bin", "msggate"))
+    reply += user.message("N0ACC", "no msggate", ["A message after msggate is gone."])
+    host.write("filter/MSGGATE.CFG", "R N0ACC\r\n")
+    os.remove(os.path.join(host.root, "bin", "partgrab"))
+    reply += user.message("N0ACC", "no partgrab", ["A message after partgrab is gone too."])
+    user.bye()
+    held = host.held()
+    for title in ("no table", "no msggate", "no partgrab"):
+        check(results, f"the message with {title} is held", held.get(title) == "H", held)
+    check(results, "nothing is filed unjudged", list(host.messages()) == ["no copy"], host.messages())
+    check(results, "the user sees xfbbd's word that the message is held, nothing from the filter",
+          re.fullmatch((rb"Message accepted and held for sysop revision prior to release\.\r\n" + BBS_PROMPT) * 3,
+                       reply), reply)
+    stop(host.daemon)   # xfbbd writes its log out when it ends
+    host.daemon = None
+    log = host.log()
+    for reason in ("EXTRACT.BAT: cannot make", "no MSGGATE.CFG in", "bin/msggate is missing",
+                   "bin/partgrab is missing"):
+        check(results, f"xfbbd's log says why ({reason})", reason in log, log[-1500:])
+
+
 MAINTENANCE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                   "examples", "fbb", "maintenance", "30_weedout")
 # The user record: its size, and where the last connection, the flags and the password stand.
@@ -731,7 +812,9 @@ def weedout_case(host, program, transcript, results):
     fits both layouts and is read by its content; afterwards xfbbd knows the kept
     users and greets the purged one as new."""
     inf = os.path.join(host.var, "inf.sys")
-    env = dict(host.env, WEEDOUT=program, WEEDOUT_WEEKS="13", PATH=os.environ.get("PATH", "") + ":/usr/sbin")
+    host.write("etc/sysopkit", "WEEDOUT_WEEKS=13\nWEEDOUT_OPTIONS=\n")
+    env = dict(host.env, WEEDOUT=program, SYSOPKIT_DEFAULTS=os.path.join(host.root, "etc", "sysopkit"),
+               PATH=os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
     env.pop("FBB_WORD_SIZE", None)
     # `data` written twice: xfbbd, fbbgetconf and weedout take the last one.
@@ -821,12 +904,48 @@ def stopped_by_signal(signum, _frame):
     raise Failed(f"stopped by signal {signum}")   # so that xfbbd is stopped on the way out
 
 
+def running_case(host, probe, transcript, results):
+    """host::fbb_using over the real xfbbd: it is seen using its data directory when
+    started there and when started elsewhere (through its FBBCONF), under any
+    spelling of the directory, and another user cannot read what it uses."""
+    def using(directory, prefix=()):
+        out = subprocess.run(list(prefix) + [probe, "fbb-using", directory], capture_output=True,
+                             timeout=left(10)).stdout.decode("latin-1")
+        found = {}
+        for line in out.splitlines():
+            words = line.split()
+            if words:
+                found[words[0]] = {int(w) for w in words[1:]}
+        return found
+
+    link = os.path.join(host.root, "data-link")
+    os.symlink(host.var, link)
+    for where, name in ((host.var, "in its data directory"), (host.root, "elsewhere")):
+        host.start(cwd=where)
+        pid = host.daemon.pid
+        for spelling in (host.var, host.var + "/", link + "/"):
+            found = using(spelling)
+            check(results, f"started {name}: xfbbd {pid} uses {spelling}", pid in found.get("users", set()), found)
+        found = using(os.path.join(host.var, "mail"))
+        check(results, f"started {name}: a directory of its data directory's is not it",
+              pid not in found.get("users", set()) and pid not in found.get("unknown", set()), found)
+        if os.geteuid() == 0:
+            os.chmod(host.root, 0o755)
+            found = using(host.var, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"])
+            check(results, f"started {name}: to another user xfbbd {pid} is unknown",
+                  pid in found.get("unknown", set()) and pid not in found.get("users", set()), found)
+        stop(host.daemon)
+        host.daemon = None
+    found = using(host.var)
+    check(results, "once stopped, no xfbbd uses it", not found.get("users"), found)
+
+
 def main():
     args = sys.argv[1:]
     skip_unbuilt = "--skip-unbuilt" in args
     args = [a for a in args if a != "--skip-unbuilt"]
-    wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "desclink": 2,
-              "weedout": 2}
+    wanted = {"msggate": 2, "talix": 2, "daystamp": 2, "dedezo": 2, "partgrab": 3, "filter": 3, "desclink": 2,
+              "weedout": 2, "running": 2}
     if not args or wanted.get(args[0]) != len(args):
         print(__doc__)
         return 2
@@ -849,8 +968,8 @@ def main():
         host = Host()
         host.create_files()
         cases = {"msggate": msggate_case, "talix": talix_case, "daystamp": daystamp_case,
-                 "dedezo": dedezo_case, "partgrab": partgrab_case,
-                 "desclink": desclink_case, "weedout": weedout_case}
+                 "dedezo": dedezo_case, "partgrab": partgrab_case, "filter": filter_case,
+                 "desclink": desclink_case, "weedout": weedout_case, "running": running_case}
         cases[case](host, os.path.abspath(program), transcript, results, *extra)
     except Failed as e:
         check(results, "dialogue with xfbbd", False, str(e))

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/hint.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -88,6 +89,29 @@ TEST(FbbConfig, FoundThroughFbbconfOrTheDefaultFile) {
   found = host::find_fbb(p.environment, p.files);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->data, "/etc-one/");
+}
+
+// A configuration saved with DOS line ends: the directories keep their CR,
+// as xfbbd keeps it, and a hint names each used line that carries one.
+TEST(FbbConfig, AStrayCrIsNamedWithItsLine) {
+  fake::FakePlatform p;
+  p.environment.vars["FBBCONF"] = "/cfg/fbb.conf";
+  p.files.put("/cfg/fbb.conf",
+              "# test\r\nconfig = /etc/fbb\r\ndata = /old\r\n\r\ndata = /srv/fbb\r\nname = F6ABC\r\nyapp = /y\n");
+  (void)common::take_hints();
+  auto found = host::find_fbb(p.environment, p.files);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->data, "/srv/fbb\r/");
+  EXPECT_EQ(found->yapp, "/y/");
+  EXPECT_EQ(common::take_hints(),
+            (std::vector<std::string>{
+                "/cfg/fbb.conf, line 2: the value of \"conf\" ends in a stray CR (a DOS line end), which becomes part "
+                "of the directory's name; save the file with Linux line ends",
+                "/cfg/fbb.conf, line 5: the value of \"data\" ends in a stray CR (a DOS line end), which becomes part "
+                "of the directory's name; save the file with Linux line ends"}));
+  p.files.put("/cfg/fbb.conf", "config = /etc/fbb\ndata = /srv/fbb\n");
+  ASSERT_TRUE(host::find_fbb(p.environment, p.files));
+  EXPECT_TRUE(common::take_hints().empty());
 }
 
 // xfbbd keeps 80 characters of a directory: one cut shorter is no place to

@@ -69,9 +69,10 @@ for run in as_cron as_service; do
   [ ! -s "$scratch/out" ] && [ ! -s "$scratch/err" ] || fail "$run: a good run says something: $(cat "$scratch/out" "$scratch/err")"
   grep -q 'Zachte heelmeesters' "$fbb/etc/lang/nederlan.ent" 2>/dev/null || fail "$run: no saying in lang/nederlan.ent"
 done
-# Nothing else is left behind: no scratch text, nothing in the data directory.
+# Nothing else is left behind: no scratch text, nothing in the data directory;
+# only the lock file beside the text stays, for the next run.
 left=$(cd "$fbb" && find . -type f | sort | tr '\n' ' ')
-[ "$left" = "./etc/lang/nederlan.ent ./etc/spreuken.txt ./fbb.conf " ] || fail "files left: $left"
+[ "$left" = "./etc/lang/nederlan.ent ./etc/lang/nederlan.lck ./etc/spreuken.txt ./fbb.conf " ] || fail "files left: $left"
 
 # A failure: DEDEZO's error screen, readable, on standard error, and exit 1.
 rm -r "$fbb/etc/lang"

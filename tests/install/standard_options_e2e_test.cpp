@@ -69,7 +69,11 @@ TEST(StandardOptions, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNoFile) {
     auto version = bbs.run(program, "--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.err, "");
-    EXPECT_EQ(version.out, std::string(program) + " (sysopkit) " SYSOPKIT_VERSION "\n");
+    EXPECT_EQ(version.out, std::string(program) + " (sysopkit) " SYSOPKIT_VERSION "\n"
+                           "Copyright (C) 2026 the sysopkit developers\n"
+                           "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n");
   }
   EXPECT_EQ(snapshot(bbs.c), before);
 }
@@ -146,7 +150,8 @@ TEST(Hints, WeedoutsError1NamesTheInitSrvAndTheFbbConfigurationItTried) {
   how.prefix = e2e::as_unprivileged_reader();
   auto r = e2e::run(e2e::program("weedout"), how);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "weedout: ERROR 1: INIT.SRV in " + where + " cannot be opened (DOS error 5)\n");
+  EXPECT_EQ(r.err, "weedout: ERROR 1: INIT.SRV in " + where +
+                       " cannot be opened (DOS error 5)\nweedout: the system's reason: permission denied\n");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
  *                 read also pread and preadv, write also pwrite, fsync also
  *                 fdatasync, rename also renameat and renameat2, ...)
  *   IOWALK_K      which call fails, counted from 1 over the whole family
- *   IOWALK_ERRNO  EIO (the default) or ENOSPC
+ *   IOWALK_ERRNO  EIO (the default), ENOSPC or EMFILE
  *   IOWALK_ONLY   where set, only calls on paths holding this text count
  *   IOWALK_REPORT a file that gets one line when the fault fires:
  *                 "<function> <file> <file|dir|other> <written|unwritten>",
@@ -50,6 +50,7 @@ static void setup(void) {
     if (strcmp(call, families[i]) == 0) chosen = i;
   fail_at = strtol(k, NULL, 10);
   if (e != NULL && strcmp(e, "ENOSPC") == 0) fail_errno = ENOSPC;
+  if (e != NULL && strcmp(e, "EMFILE") == 0) fail_errno = EMFILE;
 }
 
 /* The path a call names, or its descriptor's, by raw system calls. */

@@ -292,9 +292,8 @@ TEST_P(IoWalk, Weedout) {
                         record("DL1AA", now - 3 * 86400, 'c')));
 }
 
-// A list long enough to be written in two chunks, through the threads that
-// read it side by side: every outcome as above, for each call on the list
-// files (the console's are walked above).
+// A list long enough to be gathered and written in two chunks: every outcome
+// as above, for each call on the list files (the console's are walked above).
 TEST_P(IoWalk, WeedoutLongList) {
   using weedout_expected::record;
   const auto now = static_cast<std::uint32_t>(std::time(nullptr));
@@ -400,7 +399,9 @@ TEST_P(IoWalk, DesclinkOnFbb) {
   };
   w.how = [](const e2e::TempDir& c) {
     e2e::Run r{{"c:\\PACKET"}, c.path()};
-    r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}};
+    r.env = {{"FBBCONF", (c / "etc/fbb.conf").string()}, {"TZ", "CET-1"}, {"FBB_WORD_SIZE", "64"}};
+    // New labels are dated by the clock: every run of the walk at one instant.
+    e2e::fake_time(r, "2024-06-15 12:00:00", e2e::FakeClock::Stopped);
     return r;
   };
   w.codes = {0, 1, 2, 101};
@@ -449,6 +450,11 @@ TEST_P(IoWalk, Partpost) {
   // shorter set: a success carries all three parts.
   w.claims_success = [](const e2e::Outcome& r) { return r.code == 0 && r.out.ends_with("Processing...\r\n"); };
   w.changes = {"7p.dat"};
+  // A run that fails leaves the old 7P.DAT; only a whole new one takes its place.
+  w.keeps_whole = [](const Tree& before, const Tree& result, const Tree& after) {
+    EXPECT_TRUE(one_of(after, "7p.dat", {bytes_of(before, "7p.dat"), bytes_of(result, "7p.dat")}))
+        << "7P.DAT neither old nor new: " << bytes_of(after, "7p.dat").substr(0, 80);
+  };
   run_walk(w);
 }
 
@@ -468,6 +474,40 @@ TEST_P(IoWalk, Talix) {
   w.reports = {5, 100, 101, 103};
   w.claims_success = [](const e2e::Outcome& r) { return r.code == 1 && r.out.find("PA3ABC") != std::string::npos; };
   run_walk(w);
+}
+
+// A rename, replace or link is done, but its directory could not be opened to
+// be made durable (a disk error, no descriptor left): that is no sync, and
+// the call answers DiskWrite, as for a failed sync.
+TEST(IoWalkDirectorySync, ADirectoryThatCannotBeOpenedIsNotSynced) {
+  for (const std::string call : {"rename", "replace", "link"}) {
+    for (const std::string error : {"EIO", "EMFILE"}) {
+      SCOPED_TRACE(call + " " + error);
+      e2e::TempDir dir;
+      dir.write("area/from.txt", "x");
+      e2e::Run how{{call, "area\\from.txt", "area\\to.txt"}, dir.path()};
+      how.env["LD_PRELOAD"] = FAIL_CALL_LIBRARY;
+      how.env["IOWALK_CALL"] = "open";
+      how.env["IOWALK_ERRNO"] = error;
+      how.env["IOWALK_ONLY"] = "area";
+      how.env["IOWALK_REPORT"] = (dir / "fired").string();
+      // The open that fails is the one of the directory: the calls before it
+      // (the replaced file's own) are passed over.
+      bool dir_failed = false;
+      for (int k = 1; k <= 3 && !dir_failed; ++k) {
+        fs::remove(dir / "fired");
+        fs::remove(dir / "area/to.txt");
+        if (!fs::exists(dir / "area/from.txt")) dir.write("area/from.txt", "x");
+        how.env["IOWALK_K"] = std::to_string(k);
+        const e2e::Outcome r = e2e::run(PLATFORM_PROBE, how);
+        if (!fs::exists(dir / "fired") || dir.read("fired").find(" dir ") == std::string::npos) continue;
+        dir_failed = true;
+        EXPECT_EQ(r.out, "101\r\n");
+        EXPECT_EQ(dir.read("area/to.txt"), "x");  // done all the same
+      }
+      EXPECT_TRUE(dir_failed) << "no open of the directory";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, IoWalk, ::testing::ValuesIn(families),

@@ -224,14 +224,20 @@ TEST(PartgrabE2e, TheSampleExtractBatKeepsEveryMessageWithParts) {
   e2e::TempDir dir;
   fs::copy(fs::path(SYSOPKIT_SOURCE_DIR) / "examples/bbs", dir.path(), fs::copy_options::recursive);
   fs::path system = dir / "FBB/SYSTEM";
-  auto r = e2e::run(exe, {{"../MAIL/M_4712.MES", "B", "N1CALL", "ALL", "0"}, system});
+  // A DOS-style tree: no FBB configuration, whatever this machine has in /etc.
+  auto in_system = [&](std::vector<std::string> args) {
+    e2e::Run how(std::move(args), system);
+    how.env["FBBCONF"] = (dir / "no-fbb.conf").string();
+    return how;
+  };
+  auto r = e2e::run(exe, in_system({"../MAIL/M_4712.MES", "B", "N1CALL", "ALL", "0"}));
   EXPECT_EQ(r.code, 0);
   EXPECT_FALSE(fs::exists(system / "7PLUS"));
 
   const std::string messages[] = {dir.read("FBB/MAIL/M_4717.MES"), data("bulletin_part_line21.mes")};
   for (const auto& m : messages) {
     dir.write("FBB/MAIL/temp.01", m);
-    r = e2e::run(exe, {{"../MAIL/temp.01", "B", "N0CALL", "7PLUS", "0"}, system});
+    r = e2e::run(exe, in_system({"../MAIL/temp.01", "B", "N0CALL", "7PLUS", "0"}));
     EXPECT_EQ(r.code, 0);
   }
   std::vector<std::string> copies;

@@ -1,8 +1,10 @@
 // PARTPOST as the sysop runs it: the built program over real 7PLUS part sets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "support/process.h"
 #include "expected.h"
@@ -125,6 +127,8 @@ TEST(PartpostE2e, NamesThatFindNoSet) {
       std::string(10'000, 'M'),
       "medium.p01",
       "",
+      "med?um",  // wildcards are characters of the name, never a pattern
+      "*",
   };
   for (const auto& name : odd) {
     SCOPED_TRACE(name.substr(0, 40));
@@ -177,16 +181,14 @@ TEST(PartpostE2e, PartsThatCannotBeOpened) {
   EXPECT_EQ(dir.read("7P.DAT"), "kept");
 }
 
-TEST(PartpostE2e, SevenPDatThatCannotBeWritten) {
+TEST(PartpostE2e, A7PDatThatIsALinkIsReplacedNeverWrittenThrough) {
   struct Case {
     const char* name;
     std::function<void(const e2e::TempDir&)> make;
   };
   const Case cases[] = {
-      {"a directory", [](const e2e::TempDir& d) { fs::create_directory(d / "7P.DAT"); }},
-      // A link planted there is never written through; a full disk on
-      // writing is walked in the I/O-error walks.
-      {"a link to another file", [](const e2e::TempDir& d) { fs::create_symlink(d / "victim", d / "7P.DAT"); }},
+      {"a hard link", [](const e2e::TempDir& d) { fs::create_hard_link(d / "victim", d / "7P.DAT"); }},
+      {"a symbolic link", [](const e2e::TempDir& d) { fs::create_symlink(d / "victim", d / "7P.DAT"); }},
       {"a link to /dev/full", [](const e2e::TempDir& d) { fs::create_symlink("/dev/full", d / "7P.DAT"); }},
   };
   for (const auto& c : cases) {
@@ -198,10 +200,74 @@ TEST(PartpostE2e, SevenPDatThatCannotBeWritten) {
     e2e::Run how{{}, dir.path()};
     how.input = "MEDIUM\nS\nT\n";
     auto r = e2e::run(exe, how);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, all_prompts);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "7P.DAT")));
+    EXPECT_EQ(dir.read("7P.DAT"), expected_dat(data / "three", "medium", 3, "S", "T"));
+    EXPECT_EQ(dir.read("victim"), "not 7P.DAT");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"7P.DAT", "medium.p01", "medium.p02", "medium.p03", "victim"}));
+  }
+}
+
+TEST(PartpostE2e, A7PDatThatCannotBeCreatedOverIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const e2e::TempDir&)> make;
+    std::vector<std::string> prefix;
+  };
+  const Case cases[] = {
+      {"a directory", [](const e2e::TempDir& d) { fs::create_directory(d / "7P.DAT"); }, {}},
+      {"a FIFO", [](const e2e::TempDir& d) { ASSERT_EQ(::mkfifo((d / "7P.DAT").c_str(), 0644), 0); }, {}},
+      {"read-only",
+       [](const e2e::TempDir& d) {
+         d.write("7P.DAT", "kept");
+         fs::permissions(d / "7P.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       e2e::have_setpriv() ? e2e::as_unprivileged_reader() : std::vector<std::string>{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.name == std::string_view("read-only") && !e2e::have_setpriv()) continue;
+    e2e::TempDir dir;
+    copy_set(dir, "three");
+    c.make(dir);
+    const auto before = fs::symlink_status(dir / "7P.DAT").type();
+    e2e::Run how{{}, dir.path()};
+    how.input = "MEDIUM\nS\nT\n";
+    how.prefix = c.prefix;
+    auto r = e2e::run(exe, how);
     EXPECT_EQ(r.code, 255);
     EXPECT_EQ(r.out, disk_error);
-    EXPECT_EQ(dir.read("victim"), "not 7P.DAT");
+    EXPECT_EQ(fs::symlink_status(dir / "7P.DAT").type(), before);
+    if (before == fs::file_type::regular) {
+      EXPECT_EQ(dir.read("7P.DAT"), "kept");
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"7P.DAT", "medium.p01", "medium.p02", "medium.p03"}));
   }
+}
+
+// A full disk: 7P.DAT's directory on a file system of two pages, in a mount
+// namespace of the run's own. The old 7P.DAT stays as it was, and nothing
+// else is left there.
+TEST(PartpostE2e, AFullDiskLeavesTheOld7PDat) {
+  if (!e2e::have("unshare") || e2e::run("/usr/bin/unshare", e2e::Run{{"-rm", "true"}}).code != 0)
+    GTEST_SKIP() << "no mount namespace of our own can be had here";
+  e2e::TempDir dir;
+  copy_set(dir, "three", "parts");
+  fs::create_directory(dir / "disk");
+  dir.write("answers", "../parts/MEDIUM\nS\nT\n");
+  // The new 7P.DAT (23 KB) needs more than the page left beside the old one.
+  const std::string script =
+      "mount -t tmpfs -o size=8k none disk || exit 77\n"
+      "printf 'the run before' > disk/7p.dat\n"
+      "cd disk && \"$0\" < ../answers > ../out; code=$?\n"
+      "ls -a > ../names; cp 7p.dat ../kept; exit $code\n";
+  auto r = e2e::run("/usr/bin/unshare", e2e::Run{{"-rm", "sh", "-c", script, exe}, dir.path()});
+  if (r.code == 77) GTEST_SKIP() << "no file system of our own can be mounted here";
+  EXPECT_EQ(r.code, 255) << r.err;
+  EXPECT_EQ(dir.read("out"), disk_error);
+  EXPECT_EQ(dir.read("kept"), "the run before");
+  EXPECT_EQ(dir.read("names"), ".\n..\n7p.dat\n");
 }
 
 TEST(PartpostE2e, AClosedStandardOutputLeaves7PDatAlone) {

@@ -190,25 +190,23 @@ TEST(Partpost, TheWorkAreaIsOneBlockThatMayBeRefused) {
   EXPECT_EQ(run(enough, {"FILE", "S", "T"}), 0);
 }
 
-TEST(Partpost, DiskAccessErrorsKeepTheMessagesWrittenBefore) {
+TEST(Partpost, DiskAccessErrorsLeaveTheOld7PDatAsItWas) {
   const std::string first = message("S", "T", 1, 3, content_of(1));
-  const std::string all = first + message("S", "T", 2, 3, content_of(2)) + message("S", "T", 3, 3, content_of(3));
   struct Case {
     const char* name;
     std::function<void(fake::FakeFiles&)> fault;
-    std::string left;  // what 7P.DAT holds afterwards
   };
   const Case cases[] = {
-      {"7P.DAT cannot be created", [](auto& fs) { fs.fail_create("7P.DAT", DosError::AccessDenied); }, "old"},
-      {"part 01 unreadable: 7P.DAT already replaced",
-       [](auto& fs) { fs.fail_read("FILE.P01", DosError::DiskRead); },
-       ""},
-      {"part 02 unreadable", [](auto& fs) { fs.fail_read("FILE.P02", DosError::DiskRead); }, first},
-      {"part 02 cannot be closed", [](auto& fs) { fs.fail_close("FILE.P02", DosError::FileNotOpen); }, first},
-      {"disk full in message 2",
-       [&](auto& fs) { fs.fail_write("7P.DAT", DosError::DiskWrite, first.size() + 5); },
-       first + "S\r\nT "},
-      {"7P.DAT cannot be closed", [](auto& fs) { fs.fail_close("7P.DAT", DosError::DiskWrite); }, all},
+      {"7P.DAT read-only", [](auto& fs) { fs.set_read_only("7P.DAT"); }},
+      {"the new file cannot be created", [](auto& fs) { fs.fail_create("7P.$$$", DosError::AccessDenied); }},
+      {"part 01 unreadable", [](auto& fs) { fs.fail_read("FILE.P01", DosError::DiskRead); }},
+      {"part 02 unreadable", [](auto& fs) { fs.fail_read("FILE.P02", DosError::DiskRead); }},
+      {"part 02 cannot be closed", [](auto& fs) { fs.fail_close("FILE.P02", DosError::FileNotOpen); }},
+      {"part 02 gone by the time its message is built", [](auto& fs) { fs.vanish_after("FILE.P02", 1); }},
+      {"disk full in message 2", [&](auto& fs) { fs.fail_write("7P.$$$", DosError::DiskWrite, first.size() + 5); }},
+      {"disk full in the last byte", [&](auto& fs) { fs.fail_write("7P.$$$", DosError::DiskWrite, 3 * first.size() - 1); }},
+      {"the new file cannot be closed", [](auto& fs) { fs.fail_close("7P.$$$", DosError::DiskWrite); }},
+      {"the new file cannot take the name", [](auto& fs) { fs.fail_replace("7P.$$$", DosError::AccessDenied); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,15 +216,29 @@ TEST(Partpost, DiskAccessErrorsKeepTheMessagesWrittenBefore) {
     c.fault(os.files);
     EXPECT_EQ(run(os, {"FILE", "S", "T"}), 255);
     EXPECT_EQ(os.console.out, all_prompts + "\r\nDisk access error\r\n");
-    EXPECT_EQ(os.files.get("7P.DAT"), c.left);
+    EXPECT_EQ(os.files.get("7P.DAT"), "old");
+    EXPECT_FALSE(os.files.has("7P.$$$"));
   }
+}
 
-  fake::FakePlatform os;  // part 02 is gone by the time its message is built
-  put_parts(os.files, 3);
-  os.files.vanish_after("FILE.P02", 1);
-  EXPECT_EQ(run(os, {"FILE", "S", "T"}), 255);
-  EXPECT_EQ(os.console.out, all_prompts + "\r\nDisk access error\r\n");
-  EXPECT_EQ(os.files.get("7P.DAT"), first);
+TEST(Partpost, The7PDatIsWholeAndOnTheDiskBeforeItTakesTheName) {
+  fake::FakePlatform os;
+  put_parts(os.files, 2);
+  os.files.put("7P.DAT", "old");
+  os.files.put("7P.$$$", "left by a killed run");
+  ASSERT_EQ(os.files.link("7P.DAT", "ELSEWHERE.DAT"), DosError::None);  // a second name of the old 7P.DAT
+  os.files.log.clear();
+  os.files.log_writes = true;
+  EXPECT_EQ(run(os, {"FILE", "S", "T"}), 0);
+  std::vector<std::string> story;
+  for (const auto& entry : os.files.log)
+    if (entry.find("7P.") != std::string::npos) story.push_back(entry);
+  // The old 7P.DAT is only tried for writing, as DOS's create would need.
+  EXPECT_EQ(story, (std::vector<std::string>{"open 7P.DAT", "close 7P.DAT", "create 7P.$$$", "write 7P.$$$", "write 7P.$$$", "sync 7P.$$$",
+                                             "close 7P.$$$", "replace 7P.$$$ 7P.DAT"}));
+  EXPECT_EQ(os.files.get("7P.DAT"), message("S", "T", 1, 2, content_of(1)) + message("S", "T", 2, 2, content_of(2)));
+  EXPECT_EQ(os.files.get("ELSEWHERE.DAT"), "old") << "written through the link";
+  EXPECT_FALSE(os.files.has("7P.$$$"));
 }
 
 }  // namespace

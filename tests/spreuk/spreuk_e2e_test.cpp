@@ -1,5 +1,9 @@
 // DEDEZO as the sysop's batch file runs it: the built program on a scratch drive C.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,7 +50,11 @@ TEST(DedezoE2e, TheSayingReplacesTheTextUnderItsOwnName) {
   EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Oost west, thuis best.\r\n");
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(d.c / "fbb/system/lang")) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"english.ent", "nederlan.ent"}));
+  // The sysop's own text, kept byte for byte beside the new one.
+  EXPECT_EQ(names, (std::set<std::string>{"english.ent", "nederlan.001", "nederlan.ent", "nederlan.lck"}));
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.001"), old_text);
+  EXPECT_EQ(r.err, "dedezo: the language text was not one of DEDEZO's: it is kept as " +
+                       (d.c / "fbb/system/lang/nederlan.001").string() + "\n");
 }
 
 // The issue's own story: a link at NEDERLAN.$$$ to a file only root may
@@ -103,7 +111,8 @@ TEST(DedezoE2e, AFirstRunCreatesTheText) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, spreuk_expected::success);
   EXPECT_EQ(c.read("FBB/SYSTEM/LANG/NEDERLAN.ENT"), spreuk_expected::heading + "   Een\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(c / "FBB/SYSTEM/LANG"), fs::directory_iterator()), 1);
+  EXPECT_EQ(e2e::read_file(c / "FBB/SYSTEM/LANG/NEDERLAN.LCK"), "");  // the lock file, left for the next run
+  EXPECT_EQ(std::distance(fs::directory_iterator(c / "FBB/SYSTEM/LANG"), fs::directory_iterator()), 2);
 }
 
 TEST(DedezoE2e, TheTimeOfDayPicksTheSaying) {
@@ -164,7 +173,8 @@ TEST(DedezoE2e, FailuresShowTheErrorScreenAndLeaveTheText) {
       EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
     }
     if (fs::is_directory(d.c / "fbb/system/lang")) {
-      for (const auto& e : fs::directory_iterator(d.c / "fbb/system/lang")) EXPECT_EQ(e.path().filename(), "nederlan.ent");
+      for (const auto& e : fs::directory_iterator(d.c / "fbb/system/lang"))
+        EXPECT_TRUE(e.path().filename() == "nederlan.ent" || e.path().filename() == "nederlan.lck") << e.path();
     }
   }
 }
@@ -242,7 +252,9 @@ TEST(DedezoE2e, WithoutDriveCFbbsConfigDirectoryHoldsTheFiles) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, spreuk_expected::success);
     EXPECT_EQ(t.root.read(std::string("etc/lang/") + k.text_after), spreuk_expected::heading + "Oost west, thuis best.\r\n");
-    EXPECT_EQ(t.lang_names(), (std::set<std::string>{"english.ent", k.text_after}));
+    std::set<std::string> names{"english.ent", k.text_after, "nederlan.lck"};
+    if (k.text) names.insert("nederlan.001");
+    EXPECT_EQ(t.lang_names(), names);
   }
 }
 
@@ -281,10 +293,13 @@ TEST(DedezoE2e, ReadOnlyFilesForAnUnprivilegedUser) {
     auto r = d.run(e2e::as_unprivileged_reader());
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, spreuk_expected::error_screen);
+    EXPECT_EQ(r.err, "dedezo: the system's reason: permission denied\n");
     EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
     fs::permissions(d.c / "fbb/system/lang", perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(d.c.names().size(), 1u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(d.c / "fbb/system/lang"), fs::directory_iterator()), 1);
+    // Where the directory takes no new file, not even the lock file is there.
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.c / "fbb/system/lang"), fs::directory_iterator()),
+              std::string(which) == "fbb/system/lang" ? 1 : 2);
   }
 }
 
@@ -298,6 +313,63 @@ TEST(DedezoE2e, AFullOrClosedStandardOutputStillLeavesTheNewText) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Spreuk\r\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs started at once, as cron and the sysop's hand may: every one makes its
+// saying, one after the other, and the text is always one whole saying.
+TEST(DedezoE2e, RunsAtOnceEachMakeTheirSaying) {
+  Drive d;
+  std::string list;
+  for (int k = 1; k <= 7; ++k) list += record("Spreuk " + std::to_string(k));
+  d.c.write("fbb/spreuken.txt", list);
+  e2e::TempDir outs;
+  e2e::Run how{{}, d.c.path()};
+  how.env = {{"SYSOPKIT_DRIVE_C", d.c.path().string()}};
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<int> pids;
+    for (int i = 0; i < 10; ++i) {
+      const std::string out = (outs / ("out" + std::to_string(i))).string();
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      pids.push_back(e2e::spawn(exe, how, {.out = fd}));
+      ::close(fd);
+    }
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pids[i], &status, 0), pids[i]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(outs.read("out" + std::to_string(i)), spreuk_expected::success) << "run " << i;
+    }
+    const std::string text = d.c.read("fbb/system/lang/nederlan.ent");
+    EXPECT_EQ(text.substr(0, 60), spreuk_expected::heading);
+    EXPECT_TRUE(list.find(record(text.substr(60, text.size() - 62))) != std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(d.c / "fbb/system/lang/nederlan.$$$")));
+  }
+}
+
+// A run that finds the lock held waits for it, and then makes its saying.
+TEST(DedezoE2e, ASecondRunWaitsForTheFirst) {
+  Drive d;
+  d.c.write("fbb/spreuken.txt", record("Na het wachten"));
+  const int lock = ::open((d.c / "fbb/system/lang/nederlan.lck").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  e2e::Run how{{}, d.c.path()};
+  how.env = {{"SYSOPKIT_DRIVE_C", d.c.path().string()}};
+  const int pid = e2e::spawn(exe, how);
+  ::usleep(400'000);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "it did not wait";
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), old_text);
+  ::close(lock);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.ent"), spreuk_expected::heading + "Na het wachten\r\n");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "common/hint.h"
 #include "spreuk/expected.h"
 #include "spreuk/spreuk.h"
 #include "support/fake_platform.h"
@@ -18,6 +20,8 @@ using spreuk_expected::record;
 const std::string list_name = "C:\\FBB\\SPREUKEN.TXT";
 const std::string lang_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.ENT";
 const std::string temp_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.$$$";
+const std::string lock_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.LCK";
+const std::string kept_name = "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.001";
 const std::string old_text = "Welkom\r\n$W regel twee\r\nregel drie\r\n\x1A";
 
 // As main() runs it: output left unflushed at the end is not checked again.
@@ -71,10 +75,12 @@ TEST(Dedezo, TheNewTextIsCompleteAndDurableBeforeItTakesTheOldName) {
   dedezo(os);
   std::vector<std::string> writes;
   for (const auto& entry : os.files.log)
-    if (entry.rfind("open", 0) != 0) writes.push_back(entry);
-  EXPECT_EQ(writes, (std::vector<std::string>{"close " + lang_name, "close " + list_name, "create " + temp_name,
-                                              "sync " + temp_name, "close " + temp_name,
-                                              "replace " + temp_name + " " + lang_name}));
+    if (entry.rfind("open", 0) != 0 && entry.rfind("host_path", 0) != 0) writes.push_back(entry);
+  // The old text, not one of DEDEZO's, gets its second name only once the new one is durable.
+  EXPECT_EQ(writes, (std::vector<std::string>{"lock " + lock_name + " 10000", "close " + lang_name, "close " + list_name,
+                                              "create " + temp_name, "sync " + temp_name, "close " + lang_name,
+                                              "link " + lang_name + " " + kept_name, "is_at " + temp_name,
+                                              "close " + temp_name, "replace " + temp_name + " " + lang_name}));
 }
 
 TEST(Dedezo, EveryWholeRecordAndNothingElseIsDrawn) {
@@ -149,16 +155,19 @@ TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
       {"read-only language file", [](auto& fs) { fs.set_read_only(lang_name); }},
       {"language directory missing",
        [](auto& fs) {
+         fs.fail_lock(lock_name, DosError::PathNotFound);
          fs.fail_open(lang_name, DosError::PathNotFound);
          fs.fail_create(temp_name, DosError::PathNotFound);
        }},
       {"language directory missing, list missing too",
        [](auto& fs) {
          (void)fs.erase(list_name);
+         fs.fail_lock(lock_name, DosError::PathNotFound);
          fs.fail_open(lang_name, DosError::PathNotFound);
          fs.fail_create(temp_name, DosError::PathNotFound);
        },
        true},
+      {"another run holds the lock past the wait", [](auto& fs) { fs.hold_lock(lock_name); }},
       {"list directory missing",
        [](auto& fs) {
          (void)fs.erase(list_name);
@@ -190,6 +199,100 @@ TEST(Dedezo, FailuresShowTheErrorScreenAndKeepTheLanguageText) {
     }
     EXPECT_FALSE(os.files.has(temp_name));
   }
+}
+
+// Another program made a NEDERLAN.$$$ of its own while this run wrote its
+// text: that file is neither renamed into place nor removed.
+TEST(Dedezo, ATemporaryTakenByAnotherProgramNeverReplacesTheText) {
+  fake::FakePlatform os;
+  os.files.put(list_name, record("Spreuk"));
+  os.files.put(lang_name, old_text);
+  os.files.take_over(temp_name);
+  EXPECT_EQ(dedezo(os), 0);
+  EXPECT_EQ(os.console.out, spreuk_expected::error_screen);
+  EXPECT_EQ(os.files.get(lang_name), old_text);
+  EXPECT_EQ(os.files.get(temp_name), "another run's file");
+  EXPECT_FALSE(os.files.locked(lock_name));
+}
+
+// A text that DEDEZO did not write is kept, byte for byte, under the first
+// free number before it is replaced; an earlier copy is never overwritten,
+// and DEDEZO's own texts are replaced without one.
+TEST(Dedezo, TheSysopsOwnTextIsKeptUnderANewNumber) {
+  const std::string ours = spreuk_expected::heading + "Vorige spreuk\r\n";
+  auto numbered = [](int n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "C:\\FBB\\SYSTEM\\LANG\\NEDERLAN.%03d", n);
+    return std::string(name);
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;  // the language text before the run
+    std::vector<int> taken;           // copies there before
+    bool without_links;
+    std::optional<int> kept;          // the number it is kept under
+  };
+  const Case cases[] = {
+      {"the sysop's text", old_text, {}, false, 1},
+      {"one DEDEZO wrote", ours, {}, false, std::nullopt},
+      {"no text yet", std::nullopt, {}, false, std::nullopt},
+      {"the heading cut short is not DEDEZO's", spreuk_expected::heading.substr(0, 59), {}, false, 1},
+      {"earlier copies stay", old_text, {1, 2, 4}, false, 3},
+      {"a file system without links: the text itself is renamed", old_text, {1}, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform os;
+    os.files.put(list_name, record("Spreuk"));
+    if (c.text) os.files.put(lang_name, *c.text);
+    for (int n : c.taken) os.files.put(numbered(n), "kopie " + std::to_string(n));
+    if (c.without_links) os.files.fail_link(lang_name, DosError::AccessDenied);
+    auto before = os.files.names();
+    (void)common::take_hints();
+    EXPECT_EQ(dedezo(os), 0);
+    EXPECT_EQ(os.console.out, spreuk_expected::success);
+    EXPECT_EQ(os.files.get(lang_name), spreuk_expected::heading + "Spreuk\r\n");
+    for (int n : c.taken) EXPECT_EQ(os.files.get(numbered(n)), "kopie " + std::to_string(n));
+    if (c.kept) {
+      EXPECT_EQ(os.files.get(numbered(*c.kept)), *c.text);
+      EXPECT_EQ(common::take_hints().back(), "the language text was not one of DEDEZO's: it is kept as " + numbered(*c.kept));
+      before.push_back(numbered(*c.kept));
+    }
+    auto after = os.files.names();
+    std::erase(after, lock_name);
+    if (!c.text) std::erase(after, lang_name);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+  }
+}
+
+// A run that fails once the text has been kept leaves it as it found it:
+// no copy left, the text under its own name.
+TEST(Dedezo, AFailureAfterKeepingTheTextLeavesItAsItWas) {
+  for (bool without_links : {false, true}) {
+    SCOPED_TRACE(without_links ? "renamed" : "linked");
+    fake::FakePlatform os;
+    os.files.put(list_name, record("Spreuk"));
+    os.files.put(lang_name, old_text);
+    if (without_links) os.files.fail_link(lang_name, DosError::AccessDenied);
+    os.files.fail_replace(temp_name, DosError::AccessDenied);
+    EXPECT_EQ(dedezo(os), 0);
+    EXPECT_EQ(os.console.out, spreuk_expected::error_screen);
+    EXPECT_EQ(os.files.get(lang_name), old_text);
+    EXPECT_FALSE(os.files.has(kept_name));
+    EXPECT_FALSE(os.files.has(temp_name));
+  }
+  // Every number taken: nothing is replaced, nothing overwritten.
+  fake::FakePlatform os;
+  os.files.put(list_name, record("Spreuk"));
+  os.files.put(lang_name, old_text);
+  for (int n = 1; n <= 999; ++n) os.files.put(lang_name.substr(0, lang_name.size() - 3) + std::to_string(1000 + n).substr(1), "x");
+  EXPECT_EQ(dedezo(os), 0);
+  EXPECT_EQ(os.console.out, spreuk_expected::error_screen);
+  EXPECT_EQ(os.files.get(lang_name), old_text);
+  EXPECT_EQ(os.files.get(kept_name), "x");
+  EXPECT_FALSE(os.files.has(temp_name));
 }
 
 // A NEDERLAN.$$$ that a killed run left behind, even a read-only one, is
@@ -259,7 +362,11 @@ TEST(Dedezo, DriveCOrElseFbbsConfigDirectoryHoldsTheFiles) {
     const std::string replaced =
         c.dos_tree ? "replace " + temp_name + " " + lang_name : "replace " + fbb_temp + " " + fbb_lang;
     EXPECT_NE(std::find(os.files.log.begin(), os.files.log.end(), replaced), os.files.log.end());
-    EXPECT_EQ(os.files.names(), before);  // no file made or left anywhere
+    // No file made or left anywhere, but the lock file beside the text.
+    auto after = os.files.names();
+    std::erase(after, c.dos_tree ? lock_name : "/srv/fbb/etc/lang/nederlan.lck");
+    std::erase(after, c.dos_tree ? kept_name : "/srv/fbb/etc/lang/nederlan.001");
+    EXPECT_EQ(after, before);
   }
 }
 

@@ -149,7 +149,7 @@ DosError FakeFiles::enter_directory(std::string_view path) {
 
 DosResult<std::string> FakeFiles::host_path(std::string_view path) {
   log.push_back("host_path " + std::string(path));
-  if (const Node* n = node(path)) return n->name;
+  if (const Node* n = node(path)) return shown_name(key(path), *n);
   std::string k = key(path);
   while (!k.empty() && k.back() == '/') k.pop_back();
   if (auto d = directories_.find(k); d != directories_.end()) return d->second;
@@ -165,9 +165,15 @@ const std::string& FakeFiles::get(std::string_view name) const {
   return n ? n->bytes : none;
 }
 
+std::string FakeFiles::shown_name(const std::string& k, const Node& n) const {
+  if (key(n.name) == k) return n.name;
+  auto second = link_names_.find(k);  // a second name made by link()
+  return second != link_names_.end() ? second->second : n.name;
+}
+
 std::vector<std::string> FakeFiles::names() const {
   std::vector<std::string> out;
-  for (auto& [k, n] : nodes_) out.push_back(n->name);
+  for (auto& [k, n] : nodes_) out.push_back(shown_name(k, *n));
   return out;
 }
 
@@ -194,6 +200,7 @@ class FakeFile final : public common::File {
   DosError write(std::span<const std::byte> bytes) override {
     if (!open_) return DosError::FileNotOpen;
     if (!writable_) return DosError::AccessDenied;
+    if (fs_.log_writes) fs_.log.push_back("write " + node_->name);
     std::size_t n = bytes.size();
     DosError e = DosError::None;
     if (auto f = fs_.write_faults_.find(key_); f != fs_.write_faults_.end()) {
@@ -225,6 +232,17 @@ class FakeFile final : public common::File {
   DosResult<common::DosDateTime> last_write() override {
     if (!open_) return DosError::FileNotOpen;
     return node_->stamp;
+  }
+  DosResult<bool> is_at(std::string_view path) override {
+    fs_.log.push_back("is_at " + std::string(path));
+    if (!open_) return DosError::FileNotOpen;
+    const std::string k = FakeFiles::key(path);
+    if (fs_.take_over_.erase(k)) {
+      fs_.nodes_.erase(k);  // a new file, not new bytes in this one
+      fs_.put(path, "another run's file");
+    }
+    auto it = fs_.nodes_.find(k);
+    return it != fs_.nodes_.end() && it->second == node_;
   }
   DosError close() override {
     if (!open_) return DosError::FileNotOpen;
@@ -319,7 +337,9 @@ DosResult<std::vector<common::DirEntry>> FakeFiles::find(std::string_view direct
     if (k.rfind(dir, 0) != 0) continue;
     std::string_view rest = std::string_view(k).substr(dir.size());
     if (rest.find('/') != std::string_view::npos || !match(pat, rest)) continue;
-    std::string shown = n->name.substr(n->name.size() - rest.size());
+    // A second name (a link) shares the node but not its spelling.
+    const bool own_name = n->name.size() >= rest.size() && key(n->name).ends_with(rest);
+    std::string shown = own_name ? n->name.substr(n->name.size() - rest.size()) : std::string(rest);
     out.push_back({shown, n->bytes.size(), false, n->stamp});
   }
   const std::size_t files_found = out.size();
@@ -343,6 +363,7 @@ DosError FakeFiles::link(std::string_view existing, std::string_view new_name) {
   if (nodes_.count(b)) return DosError::AccessDenied;
   // A second name for the same bytes, as a hard link.
   nodes_[b] = it->second;
+  link_names_[b] = std::string(new_name);
   return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 
@@ -359,6 +380,28 @@ DosError FakeFiles::replace(std::string_view from, std::string_view to) {
   return dir_sync_faults_.count(b) ? DosError::DiskWrite : DosError::None;
 }
 
+namespace {
+// A lock of the fake's own run: the name is free again when it goes.
+class FakeLock final : public common::Lock {
+ public:
+  FakeLock(std::set<std::string>& held, std::string key) : held_(held), key_(std::move(key)) { held_.insert(key_); }
+  ~FakeLock() override { held_.erase(key_); }
+
+ private:
+  std::set<std::string>& held_;
+  std::string key_;
+};
+}  // namespace
+
+DosResult<common::LockHandle> FakeFiles::lock(std::string_view path, std::chrono::milliseconds wait) {
+  log.push_back("lock " + std::string(path) + " " + std::to_string(wait.count()));
+  std::string k = key(path);
+  if (auto f = lock_faults_.find(k); f != lock_faults_.end()) return f->second;
+  if (!nodes_.count(k)) put(path, "");
+  if (outside_locks_.count(k) || held_locks_.count(k)) return common::LockHandle();
+  return common::LockHandle(std::make_unique<FakeLock>(held_locks_, k));
+}
+
 std::optional<std::string> FakeEnvironment::get(std::string_view name) {
   auto it = vars.find(std::string(name));
   return it == vars.end() ? std::nullopt : std::optional(it->second);
@@ -370,11 +413,11 @@ std::optional<std::string> FakeInput::read_line(std::size_t limit) {
 }
 
 std::unique_ptr<std::byte[]> FakeMemory::allocate(std::size_t bytes) {
-  if (!may_grow(bytes)) return nullptr;
+  const bool refused = (budget && *budget < bytes) || (refuse_from && allocations >= *refuse_from);
+  ++allocations;
+  if (refused) return nullptr;
   if (budget) *budget -= bytes;
   return std::make_unique<std::byte[]>(bytes);
 }
-
-bool FakeMemory::may_grow(std::size_t bytes) { return !budget || *budget >= bytes; }
 
 }  // namespace fake

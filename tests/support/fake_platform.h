@@ -43,6 +43,7 @@ class FakeClock final : public common::Clock {
  public:
   common::DosDate today() override { return date; }
   common::DosTime now() override { return time; }
+  std::int64_t seconds_since_1970() override { return instant; }
   bool set_date(int year, int month, int day) override;
   void set(int year, int month, int day) {
     date = {static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
@@ -51,6 +52,7 @@ class FakeClock final : public common::Clock {
 
   common::DosDate date{1994, 1, 17, 1};
   common::DosTime time{12, 0, 0, 0};
+  std::int64_t instant = 758808000;  // 17 January 1994 12:00 UTC; not kept in step with date and time
   bool refuse_set = false;  // as without the right to set the clock
 };
 
@@ -100,9 +102,21 @@ class FakeFiles final : public common::Files {
   // replace to that name is done but answers DiskWrite.
   void fail_directory_sync(std::string_view new_name) { dir_sync_faults_.insert(key(new_name)); }
   void limit_open_files(std::size_t n) { max_open_ = n; }
+  // Another process holds the lock file `name` for as long as the test runs:
+  // a lock on it waits its time out (logged as "lock NAME WAIT") and fails.
+  void hold_lock(std::string_view name) { outside_locks_.insert(key(name)); }
+  // The lock file `name` cannot be opened or made.
+  void fail_lock(std::string_view name, DosError e) { lock_faults_[key(name)] = e; }
+  // Another run takes the name `name` once a file written there is asked
+  // whether it is still there: a new file of its own stands there then.
+  void take_over(std::string_view name) { take_over_.insert(key(name)); }
+  // Whether this platform's own run holds the lock file `name` now.
+  bool locked(std::string_view name) const { return held_locks_.count(key(name)) != 0; }
 
   // Every call made, in order, as "open NAME", "create NAME", "rename A B", ...
   std::vector<std::string> log;
+  // Writes go into the log too ("write NAME"), for a test of the order of a file's story.
+  bool log_writes = false;
   std::size_t open_files = 0;
 
   common::DosResult<common::FileHandle> open(std::string_view path, common::OpenMode mode) override;
@@ -115,8 +129,15 @@ class FakeFiles final : public common::Files {
   DosError enter_directory(std::string_view path) override;
   DosError link(std::string_view existing, std::string_view new_name) override;
   DosError replace(std::string_view from, std::string_view to) override;
+  common::DosResult<common::LockHandle> lock(std::string_view path, std::chrono::milliseconds wait) override;
   // The name a file or directory was put under; the fake has no current directory.
   common::DosResult<std::string> host_path(std::string_view path) override;
+  // The file `name` lies on a file system mounted read-only (set_read_only as well, for its writes).
+  void mount_read_only(std::string_view name) {
+    set_read_only(name);
+    read_only_mounts_.insert(key(name));
+  }
+  bool on_read_only_file_system(std::string_view path) override { return read_only_mounts_.count(key(path)) != 0; }
 
   static std::string key(std::string_view name);
 
@@ -127,6 +148,7 @@ class FakeFiles final : public common::Files {
     std::size_t after;
   };
   Node* node(std::string_view name);
+  std::string shown_name(const std::string& k, const Node& n) const;
   const Node* node(std::string_view name) const;
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<std::string, DosError> open_faults_, create_faults_, rename_faults_, replace_faults_, erase_faults_,
@@ -135,8 +157,11 @@ class FakeFiles final : public common::Files {
   std::map<std::string, std::size_t> vanish_faults_;
   std::map<std::string, std::size_t> handles_made_;  // opens and creates, per name
   std::set<std::string> dir_sync_faults_;
+  std::set<std::string> held_locks_, outside_locks_, take_over_, read_only_mounts_;
+  std::map<std::string, DosError> lock_faults_;
   std::optional<std::size_t> max_open_;
   std::map<std::string, std::string> directories_;  // key to name as put
+  std::map<std::string, std::string> link_names_;   // key to name as linked
 };
 
 class FakeEnvironment final : public common::Environment {
@@ -169,8 +194,9 @@ class FakeShell final : public common::Shell {
 class FakeMemory final : public common::Memory {
  public:
   std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override;
-  bool may_grow(std::size_t bytes) override;
   std::optional<std::size_t> budget;  // bytes still to be had; unlimited when empty
+  std::optional<std::size_t> refuse_from;  // the first allocation refused, counted from 0
+  std::size_t allocations = 0;  // asked for so far, refused ones included
 };
 
 // A screen that keeps the story: every call in order in `log` ("clear",

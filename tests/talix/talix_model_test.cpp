@@ -118,13 +118,14 @@ Said model(const std::string& tail, const std::optional<std::string>& txt, const
   std::string p1 = word(1);
   std::size_t hy = p1.find('-');
   std::string call = hy == std::string::npos ? "" : p1.substr(0, std::min<std::size_t>(hy, 6));
-  int step = static_cast<int>(static_cast<std::uint64_t>(number(word(2))) & 0xFF);
+  // Only a step of 0 starts a visit; 256, 512, ... are later lines of it.
+  const bool first_run = number(word(2)) == 0;
   Said r;
   const std::string warn = "Ik kan niet zonder deze, waarschuw de Sysop !!\r\n";
   if (!txt) return {"*** *** File : TALIX.TXT niet gevonden!\r\n" + warn, 0};
   if (!cfg) return {"***  File : TALIX.CFG niet gevonden!\r\n" + warn, 0};
   const std::string prompt = "\r\nTALIX Lijst: (.A,B,C,F,L,N,@,V,?. )  OK " + call + " >\r\n";
-  if (step == 0) {
+  if (first_run) {
     return {"\r\nHallo  " + call + " OM welkom bij TALIX Calllijst\r\nType ?(enter) geeft u een helpscherm te zien.    \r\n\r\n" +
                 prompt,
             1};
@@ -317,7 +318,7 @@ class Gen {
   std::string command_line(const std::string& list) {
     if (chance(50)) return "PA3ABC-1 1 0 3 " + search_line();
     static const std::vector<std::string> calls = {"PA3ABC-1", "PE1XYZ-0", "NOCALL", "PA3ABCDEF-3", "-5", ""};
-    static const std::vector<std::string> steps = {"1", "1", "1", "1", "2", "0", "256", "x", "-1", "$100"};
+    static const std::vector<std::string> steps = {"1", "1", "1", "1", "2", "0", "256", "x", "-1", "$100", "-256", "$0"};
     return one(calls) + " " + one(steps) + " 0 " + std::to_string(pick(50)) + " " + user_line(list);
   }
 

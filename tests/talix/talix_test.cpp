@@ -129,7 +129,10 @@ TEST(Frame, GreetingPromptAndExitCodes) {
   const Case cases[] = {
       {"first run", "PA3ABC-1 0 0 0", greeting + prompt, 1},
       {"first run ignores the user's words", "PA3ABC-1 0 0 0 F", greeting + prompt, 1},
-      {"step 256 is step 0", "PA3ABC-1 256 0 0 B", greeting + prompt, 1},
+      // FBB counts a visit's lines past 255: only a step of 0 starts a visit.
+      {"step 256 is a later run", "PA3ABC-1 256 0 0 Z", prompt, 1},
+      {"step 512 in hex is a later run", "PA3ABC-1 $200 0 0 B", "", 2},
+      {"a step that is no number starts a visit", "PA3ABC-1 x 0 0 B", greeting + prompt, 1},
       {"no parameters at all",
        "",
        "\r\nHallo   OM welkom bij TALIX Calllijst\r\nType ?(enter) geeft u een helpscherm te zien.    \r\n\r\n"

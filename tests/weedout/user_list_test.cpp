@@ -31,16 +31,6 @@ std::vector<std::uint32_t> list_order(UserList& list) {
   return order;
 }
 
-// The ways finish() builds a list once cases mix: 0 as it chooses, 1 the
-// index replay only, 2 the one-by-one replay only, 3 the index replay with
-// its threads however short the list.
-constexpr unsigned ways = 4;
-void configure(UserList& list, unsigned way, std::size_t n) {
-  list.set_sort_when_in_order(way == 0);
-  list.set_few_limit(way == 0 ? UserList::few_by_default : way == 2 ? n : 0);
-  list.set_side_by_side_from(way == 3 ? 0 : way == 1 ? n + 1 : UserList::side_by_side_by_default);
-}
-
 TEST(UserList, SameOrderAsThePlainInsertion) {
   struct Case {
     const char* name;
@@ -59,15 +49,13 @@ TEST(UserList, SameOrderAsThePlainInsertion) {
       {"bytes above 127 that look like letters past their top bit", "\xC1\xE1\xDA\xFA" "Aa", "\xE1" "a", true},
   };
   for (const auto& c : cases) {
-    for (unsigned seed = 0; seed < 40 * ways; ++seed) {
+    for (unsigned seed = 0; seed < 40; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-      std::mt19937 rng(seed / ways);
+      std::mt19937 rng(seed);
       std::size_t n = 1 + rng() % 600;
       std::vector<plain::Key> keys;
       fake::FakeMemory memory;
       UserList list(memory);
-      // Each list through every way of building it.
-      configure(list, seed % ways, n);
       for (std::uint32_t i = 0; i < n; ++i) {
         keys.push_back(random_key(rng, i < n / 2 ? c.first : c.second));
         ASSERT_TRUE(list.add(keys.back(), i + 1));
@@ -143,21 +131,18 @@ TEST(UserList, AdversarialShapesGiveThePlainInsertionsOrder) {
        }},
   };
   for (const auto& c : cases) {
-    for (unsigned way = 0; way < ways; ++way) {
-      SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(way));
-      std::mt19937 rng(12);
-      std::vector<plain::Key> keys;
-      fake::FakeMemory memory;
-      UserList list(memory);
-      configure(list, way, c.n);
-      for (std::uint32_t i = 0; i < c.n; ++i) {
-        keys.push_back(c.key(rng, i));
-        ASSERT_TRUE(list.add(keys.back(), i + 1));
-      }
-      ASSERT_TRUE(list.finish());
-      EXPECT_TRUE(list.walked());
-      EXPECT_EQ(list_order(list), plain::insertion_order(keys));
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(12);
+    std::vector<plain::Key> keys;
+    fake::FakeMemory memory;
+    UserList list(memory);
+    for (std::uint32_t i = 0; i < c.n; ++i) {
+      keys.push_back(c.key(rng, i));
+      ASSERT_TRUE(list.add(keys.back(), i + 1));
     }
+    ASSERT_TRUE(list.finish());
+    EXPECT_TRUE(list.walked());
+    EXPECT_EQ(list_order(list), plain::insertion_order(keys));
   }
 }
 

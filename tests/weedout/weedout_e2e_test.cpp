@@ -107,14 +107,14 @@ TEST(WeedoutE2e, SortsPurgesAndRotatesLowerCaseNames) {
                 "Finished.\r\n");
   EXPECT_TRUE(bbs.file("inf.sys") == b + a);
   EXPECT_TRUE(bbs.file("inf.old") == list);
-  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.old", "inf.sys"}));
+  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.lck", "inf.old", "inf.sys"}));
 
   // The next run: the list before last becomes inf.bak, in lower case too.
   r = e2e::run(exe, bbs.how({"13"}));
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(bbs.file("inf.bak") == list);
   EXPECT_TRUE(bbs.file("inf.old") == b + a);
-  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.bak", "inf.old", "inf.sys"}));
+  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.bak", "inf.lck", "inf.old", "inf.sys"}));
 }
 
 TEST(WeedoutE2e, LinuxPathAndUpperCaseNames) {
@@ -125,7 +125,7 @@ TEST(WeedoutE2e, LinuxPathAndUpperCaseNames) {
   auto r = e2e::run(exe, bbs.how({"$D"}));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(bbs.file("INF.SYS") == record("K1", cut_off) + record("K2", cut_off));
-  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"INF.OLD", "INF.SYS"}));
+  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"INF.LCK", "INF.OLD", "INF.SYS"}));
 }
 
 TEST(WeedoutE2e, HelpAndBadWeeks) {
@@ -268,7 +268,7 @@ TEST(WeedoutE2e, APlantedLinkAtTheNewListIsNeverFollowed) {
     EXPECT_EQ(mode_of(bbs.c / "FBB/SYSTEM" / fresh), 0640u);
     if (!full_disk) {
       EXPECT_TRUE(bbs.file("inf.sys") == record("A", cut_off) + record("B", cut_off));
-      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.old", "inf.sys"}));
+      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.lck", "inf.old", "inf.sys"}));
     }
   }
 }
@@ -390,10 +390,10 @@ TEST(WeedoutE2e, TheNewListMadeBeforeReadingFitsOrGoes) {
     EXPECT_EQ(r.code, c.code) << r.out;
     if (c.code == 0) {
       EXPECT_TRUE(bbs.file("inf.sys") == want);
-      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.old", "inf.sys"}));
+      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.lck", "inf.old", "inf.sys"}));
     } else {
       EXPECT_TRUE(bbs.file("inf.sys") == list);
-      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.sys"}));
+      EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.lck", "inf.sys"}));
     }
   }
 }
@@ -556,6 +556,38 @@ TEST(WeedoutE2e, FbbsOwnListWithoutInitSrv) {
   EXPECT_TRUE(root.read("var/inf.sys") == erased);
   EXPECT_TRUE(root.read("var/inf.old") == list);
   EXPECT_FALSE(root.exists("var/inf.$$$"));
+}
+
+// The purged users on standard error; a list that a running xfbbd uses is
+// refused, naming its PID, with nothing changed.
+TEST(WeedoutE2e, PurgedUsersNamedAndALiveListRefused) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  Bbs bbs;
+  const std::string list = record("PA3ABC", cut_off, 'a') + record("G0OLD", cut_off - 1, 'o');
+  bbs.list(list);
+  // A stand-in for FBB: a program named xfbbd whose current directory is the list's.
+  fs::copy_file("/bin/sleep", bbs.c / "xfbbd");
+  const int pid = e2e::spawn((bbs.c / "xfbbd").string(), e2e::Run{{"30"}, bbs.c / "FBB/SYSTEM"});
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 200 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename() != "xfbbd"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto r = e2e::run(exe, bbs.how({"13"}));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(r.code, 11);
+  EXPECT_NE(r.out.find("Opening current user list: FAILED.\r\nERROR 11: FBB is running on this user list (xfbbd, PID " +
+                       std::to_string(pid) + "). Stop FBB first. Nothing changed.\r\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(bbs.file("inf.sys") == list);
+  EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.lck", "inf.sys"}));
+
+  // FBB stopped: the run goes, and names whom it purged.
+  r = e2e::run(exe, bbs.how({"13"}));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.err, "weedout: purged G0OLD, last connected 1993-03-15 (record 2)\n");
+  EXPECT_TRUE(bbs.file("inf.sys") == record("PA3ABC", cut_off, 'a'));
 }
 
 }  // namespace

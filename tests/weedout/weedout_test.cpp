@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
-#include <mutex>
+#include <functional>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "expected.h"
 #include "plain_insertion.h"
+#include "common/hint.h"
 #include "support/fake_platform.h"
 #include "weedout/layout.h"
-#include "weedout/stages.h"
 #include "weedout/texts.h"
 #include "weedout/user_data.h"
 #include "weedout/weedout.h"
@@ -97,7 +95,11 @@ struct Bbs {
   const std::string& file(std::string_view name) { return os.files.get("C:\\FBB\\SYSTEM\\" + std::string(name)); }
   bool has(std::string_view name) { return os.files.has("C:\\FBB\\SYSTEM\\" + std::string(name)); }
   int run(std::string_view tail, weedout::Buffers buffers = {}) {
-    return os.run([&](common::Platform& p, const common::CommandTail& t) { return weedout::run_with(p, t, buffers); },
+    // No running program of this machine's: the fake's paths are no host's.
+    return os.run(
+        [&](common::Platform& p, const common::CommandTail& t) {
+          return weedout::run_with(p, t, buffers, "/nonexistent/proc");
+        },
                   weedout::frame, tail);
   }
   // The report after the title block, which is checked once on its own.
@@ -492,11 +494,10 @@ TEST(Weedout, NotEnoughMemory) {
   }
 }
 
-// Marks only for records whose bytes are in INF.$$$; then FAILED. at once.
 // Marks only for records whose bytes are in their place in INF.$$$; then
 // FAILED. at once. A list of one chunk is gathered and written once; a longer
-// one goes to the chunks' regions first and is sorted region by region, so
-// a fault in that first pass leaves no marks and INF.$$$ as far as written.
+// one chunk after chunk, so a fault in a later chunk leaves the chunks before
+// it written, with their marks.
 TEST(Weedout, WritingFailures) {
   std::string list, sorted;
   for (int i = 0; i < 260; ++i) list += record(numbered(1000 - i), cut_off);
@@ -522,12 +523,10 @@ TEST(Weedout, WritingFailures) {
        "   .. Done.\r\n260 user records written.\r\nClosing files: FAILED.\r\n", 260 * 360},
       {"chunks, disk full from the start", 50, [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 0); },
        "   FAILED.\r\n", unchecked},
-      {"chunks, disk full in the last region", 50,
-       [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 255 * 360); }, "   FAILED.\r\n", unchecked},
+      {"chunks, disk full in the last chunk", 50,
+       [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 255 * 360); }, "   ..FAILED.\r\n", 255 * 360},
       {"chunks, read fault at record 201 of the second pass", 50,
-       [&](fake::FakeFiles& f) { f.fail_read(sys, DosError::DiskRead, 260 * 360 + 200 * 360); }, "   FAILED.\r\n", unchecked},
-      {"chunks, read fault in the fifth region", 50,
-       [&](fake::FakeFiles& f) { f.fail_read(fresh, DosError::DiskRead, 150 * 360 + 10); }, "   ..FAILED.\r\n", 200 * 360},
+       [&](fake::FakeFiles& f) { f.fail_read(sys, DosError::DiskRead, 260 * 360 + 200 * 360); }, "   ..FAILED.\r\n", 200 * 360},
       {"chunks, INF.$$$ fails to close", 50, [&](fake::FakeFiles& f) { f.fail_close(fresh, DosError::DiskWrite); },
        "   .. Done.\r\n260 user records written.\r\nClosing files: FAILED.\r\n", 260 * 360},
   };
@@ -842,7 +841,8 @@ TEST(WeedoutLayout, ListsThatFitBothLayouts) {
     EXPECT_EQ(out.substr(out.find(opening)), c.report);
     EXPECT_TRUE(bbs.file("INF.SYS") == (c.rewritten ? std::string() : erased));
     EXPECT_EQ(bbs.has("INF.OLD"), c.rewritten);
-    EXPECT_EQ(bbs.os.files.names().size(), c.rewritten ? 3u : 2u);  // INIT.SRV and INF.SYS, and INF.OLD
+    // INIT.SRV and INF.SYS, and INF.OLD and the run's lock file INF.LCK
+    EXPECT_EQ(bbs.os.files.names().size(), c.rewritten ? 4u : 2u);
   }
 
   // A read fault while the records are looked at: ERROR 3, nothing changed.
@@ -976,70 +976,183 @@ TEST(WeedoutLayout, WithoutInitSrvTheListIsInFbbsDataDirectory) {
   }
 }
 
-// The zeros written ahead into INF.$$$ never reach past the users counted
-// so far, and stop where they are at stop().
-TEST(Weedout, ZerosWrittenAheadStayWithinTheUsersCounted) {
-  // A file that notes how far the writes went and whether all were zeros.
-  class Noted final : public common::File {
-   public:
-    common::DosResult<std::size_t> read(std::span<std::byte>) override { return std::size_t{0}; }
-    DosError write(std::span<const std::byte>) override { return DosError::DiskWrite; }
-    DosError seek(std::uint64_t) override { return DosError::None; }
-    DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) override {
-      std::lock_guard lock(mutex_);
-      end_ = std::max(end_, position + bytes.size());
-      zeros_ &= std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
-      return DosError::None;
+// Any block the run asks for may be refused: each refusal ends the run with
+// ERROR 9 before a file changes, whatever the list and whichever the block.
+TEST(Weedout, EveryRefusedBlockIsErrorNine) {
+  std::string upper, kept;
+  for (int i = 0; i < 300; ++i) upper += record(numbered(i * 37 % 300), cut_off);
+  std::string mixed = upper;
+  mixed[100 * 360] = 'n';  // a lower-case call: the insertions are replayed
+  const std::pair<const char*, std::string> lists[] = {
+      {"upper case", upper}, {"mixed case", mixed}, {"wide, told by its records", fbb_list(wide, 18, kept)}};
+  const weedout::Buffers buffers{.read_records = 7, .write_records = 100};
+  for (const auto& [name, list] : lists) {
+    Bbs whole;
+    whole.list(list);
+    ASSERT_EQ(whole.run("13", buffers), 0) << name;
+    ASSERT_GT(whole.os.memory.allocations, 3u) << name;
+    for (std::size_t k = 0; k < whole.os.memory.allocations; ++k) {
+      SCOPED_TRACE(std::string(name) + ", block " + std::to_string(k));
+      Bbs bbs;
+      bbs.list(list);
+      bbs.os.memory.refuse_from = k;
+      EXPECT_EQ(bbs.run("13", buffers), 9);
+      EXPECT_TRUE(bbs.os.console.out.ends_with("FAILED.\r\nERROR 9: Not enough memory for the user list.\r\n"));
+      EXPECT_TRUE(bbs.file("INF.SYS") == list);
+      EXPECT_FALSE(bbs.has("INF.$$$"));
+      EXPECT_FALSE(bbs.has("INF.OLD"));
     }
-    bool takes_parallel_calls() const override { return true; }
-    common::DosResult<std::uint64_t> size() override { return end(); }
-    DosError sync() override { return DosError::None; }
-    common::DosResult<common::DosDateTime> last_write() override { return common::DosDateTime{}; }
-    DosError close() override { return DosError::None; }
-    std::uint64_t end() {
-      std::lock_guard lock(mutex_);
-      return end_;
-    }
-    bool zeros() {
-      std::lock_guard lock(mutex_);
-      return zeros_;
-    }
+  }
+}
 
-   private:
-    std::mutex mutex_;
-    std::uint64_t end_ = 0;
-    bool zeros_ = true;
+// The purged users are named on standard error, once the new list is INF.SYS;
+// a run that ends in an error purged nobody and names nobody.
+TEST(WeedoutPurged, NamedOnceTheNewListIsInPlace) {
+  const std::string list = record("PA3AAA", cut_off) + record("G0OLD", cut_off - 1) + record("", 5) +
+                           record("ON4NEW", cut_off + 9) + record(std::string("\x01K1\x7F", 4), 0);
+  const std::vector<std::string> named = {"purged G0OLD, last connected 1993-03-15 (record 2)",
+                                          "purged \\x01K1\\x7F, never connected (record 5)"};
+  const std::string sys = "C:\\FBB\\SYSTEM\\INF.SYS", fresh = "C:\\FBB\\SYSTEM\\INF.$$$";
+  struct Case {
+    const char* name;
+    std::function<void(fake::FakeFiles&)> fault;
+    int code;
+    bool names;
   };
-  auto wait_for = [](Noted& file, std::uint64_t bytes) {
-    for (int i = 0; i < 5000 && file.end() < bytes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const Case cases[] = {
+      {"a whole run", [](fake::FakeFiles&) {}, 0, true},
+      {"a full disk", [&](fake::FakeFiles& f) { f.fail_write(fresh, DosError::DiskWrite, 0); }, 5, false},
+      {"INF.$$$ cannot take INF.SYS's name", [&](fake::FakeFiles& f) { f.fail_replace(fresh, DosError::AccessDenied); },
+       8, false},
+      {"INF.OLD cannot become INF.BAK", [&](fake::FakeFiles& f) {
+         f.put("C:\\FBB\\SYSTEM\\INF.OLD", "old");
+         f.fail_rename("C:\\FBB\\SYSTEM\\INF.OLD", DosError::AccessDenied);
+       }, 8, false},
   };
-  {
-    Noted file;
-    weedout::Prefill prefill;
-    prefill.start(file, 360);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(file.end(), 0u) << "zeros before any user was counted";
-    prefill.at_least(1000);
-    wait_for(file, 1000 * 360);
-    EXPECT_EQ(file.end(), 1000u * 360);
-    prefill.at_least(1001);
-    wait_for(file, 1001 * 360);
-    EXPECT_EQ(file.end(), 1001u * 360);
-    prefill.at_least(3000);
-    prefill.stop();
-    EXPECT_LE(file.end(), 3000u * 360);
-    const std::uint64_t stopped_at = file.end();
-    prefill.at_least(5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(file.end(), stopped_at) << "zeros after stop()";
-    EXPECT_TRUE(file.zeros());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.list(list);
+    c.fault(bbs.os.files);
+    (void)common::take_hints();
+    EXPECT_EQ(bbs.run("13"), c.code);
+    std::vector<std::string> purged;
+    for (const auto& h : common::take_hints())
+      if (h.starts_with("purged ")) purged.push_back(h);
+    EXPECT_EQ(purged, c.names ? named : std::vector<std::string>{});
+    if (!c.names) {
+      EXPECT_TRUE(bbs.file("INF.SYS") == list);
+    }
   }
-  {
-    // Stopped before it was started, and never started.
-    weedout::Prefill prefill;
-    prefill.at_least(10);
-    prefill.stop();
+}
+
+// --dry-run reads and sorts the list, reports up to the statistics and whom
+// it would purge, and writes, creates and renames nothing, even while
+// another run holds the list.
+TEST(WeedoutPurged, ADryRunNamesThemAndChangesNothing) {
+  const std::string list = record("PA3AAA", cut_off) + record("G0OLD", cut_off - 1) + record("", 5);
+  std::string stats = statistics(1, 1, 1);
+  stats = stats.substr(0, stats.find("Opening the new user list file"));
+  const std::string want = up_to_reading + stats + "Would purge G0OLD, last connected 1993-03-15 (record 2)\r\n" +
+                           "Dry run: nothing written, created or renamed.\r\n";
+  for (const char* tail : {"--dry-run 13", "13 --dry-run"}) {
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(std::string(tail) + (held ? ", the list locked by another run" : ""));
+      Bbs bbs;
+      bbs.list(list);
+      if (held) bbs.os.files.hold_lock("C:\\FBB\\SYSTEM\\INF.LCK");
+      (void)common::take_hints();
+      EXPECT_EQ(bbs.run(tail), 0);
+      EXPECT_EQ(bbs.report(), want);
+      EXPECT_TRUE(bbs.file("INF.SYS") == list);
+      EXPECT_EQ(bbs.os.files.names().size(), 2u);  // INIT.SRV and INF.SYS
+      EXPECT_TRUE(common::take_hints().empty());
+    }
   }
+  // An option is no argument: without the weeks, the help.
+  Bbs bbs;
+  bbs.list(list);
+  EXPECT_EQ(bbs.run("--dry-run"), 0);
+  EXPECT_EQ(bbs.report(), help());
+}
+
+// --keep-flagged keeps an outdated user whom FBB flags as excluded from
+// purging (E, 0x0001) or as sysop (S, 0x0008), in either layout; other flags
+// do not, an erased record stays erased, and without it the date alone decides.
+TEST(WeedoutPurged, KeepFlaggedKeepsSysopsAndTheExcluded) {
+  for (const auto* l : {&dos, &wide}) {
+    SCOPED_TRACE(l->size);
+    auto user = [&](std::string_view call, std::uint32_t last, std::uint16_t flags) {
+      std::string r = fbb_user(*l, call, last);
+      weedout_expected::put_number(r, l->flags, 2, flags);
+      return r;
+    };
+    const std::string old = user("PA1OLD", cut_off - 1, 0x0104), exc = user("PA2EXC", cut_off - 1, 0x0001),
+                      sysop = user("PA3SYS", cut_off - 1, 0x0108), fresh = user("PA4NEW", cut_off, 0);
+    std::string dead = user("PA5DED", cut_off - 1, 0x0009);
+    dead[0] = '\0';
+    const std::string list = sysop + old + fresh + dead + exc;
+    for (bool keep : {true, false}) {
+      SCOPED_TRACE(keep ? "--keep-flagged" : "by date alone");
+      Bbs bbs;
+      bbs.list(list);
+      (void)common::take_hints();
+      ASSERT_EQ(bbs.run(keep ? "--keep-flagged 13" : "13"), 0);
+      EXPECT_TRUE(bbs.file("INF.SYS") == (keep ? exc + sysop + fresh : fresh));
+      const auto out = bbs.report();
+      EXPECT_NE(out.find(keep ? "        3 active" : "        1 active"), std::string::npos);
+      EXPECT_NE(out.find(keep ? "        1 outdated" : "        3 outdated"), std::string::npos);
+      EXPECT_NE(out.find("        1 dead"), std::string::npos);
+      EXPECT_EQ(common::take_hints().size(), keep ? 1u : 3u);
+    }
+  }
+}
+
+// One run at a time: a second run refuses at once (it does not wait) and
+// changes nothing; a lock file that cannot be made is ERROR 4; a new list
+// whose name another program has taken is never renamed into place.
+TEST(WeedoutLock, OneRunAtATime) {
+  const std::string list = record("PA3BBB", cut_off) + record("PA3AAA", cut_off) + record("G0OLD", 1);
+  const std::string dir = "C:\\FBB\\SYSTEM\\";
+  const std::string opening = "Opening current user list: ";
+  struct Case {
+    const char* name;
+    std::function<void(fake::FakeFiles&)> set_up;
+    int code;
+    std::string report;  // from "Opening current user list: " on
+  };
+  const Case cases[] = {
+      {"another run holds the list", [&](fake::FakeFiles& f) { f.hold_lock(dir + "INF.LCK"); }, 12,
+       opening + "FAILED.\r\nERROR 12: Another WEEDOUT is at work on this user list. Nothing changed.\r\n"},
+      {"the lock file cannot be made", [&](fake::FakeFiles& f) { f.fail_lock(dir + "INF.LCK", DosError::AccessDenied); }, 4,
+       opening + "FAILED.\r\nERROR 4: Can't create C:\\FBB\\SYSTEM\\INF.LCK\r\n"},
+      {"INF.$$$ taken by another program", [&](fake::FakeFiles& f) { f.take_over(dir + "INF.$$$"); }, 8, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.list(list);
+    c.set_up(bbs.os.files);
+    (void)common::take_hints();
+    EXPECT_EQ(bbs.run("13"), c.code);
+    auto out = bbs.report();
+    if (!c.report.empty()) {
+      EXPECT_EQ(out.substr(out.find(opening)), c.report);
+    } else {
+      EXPECT_TRUE(out.ends_with("Renaming files: FAILED.\r\nERROR 8: Can't rename files.\r\n")) << out;
+    }
+    EXPECT_TRUE(bbs.file("INF.SYS") == list);
+    EXPECT_FALSE(bbs.has("INF.OLD"));
+    const auto hints = common::take_hints();
+    EXPECT_TRUE(std::none_of(hints.begin(), hints.end(), [](const std::string& h) { return h.starts_with("purged "); }));
+  }
+  // The lock is asked for without waiting, and the run lets it go.
+  Bbs bbs;
+  bbs.list(list);
+  ASSERT_EQ(bbs.run("13"), 0);
+  EXPECT_NE(std::find(bbs.os.files.log.begin(), bbs.os.files.log.end(), "lock " + dir + "INF.LCK 0"),
+            bbs.os.files.log.end()) << "no lock asked for";
+  EXPECT_FALSE(bbs.os.files.locked(dir + "INF.LCK"));
 }
 
 }  // namespace

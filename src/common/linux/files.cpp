@@ -2,14 +2,18 @@
 // replacements that keep the old file's rights and reach the disk.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,15 +32,12 @@ class RealFile final : public File {
   ~RealFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  DosResult<std::size_t> read(std::span<std::byte> into) override { return read_fully(into, std::nullopt); }
+  DosResult<std::size_t> read(std::span<std::byte> into) override { return read_fully(into); }
   DosError write(std::span<const std::byte> bytes) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   using File::write;
-  DosResult<std::size_t> read_at(std::uint64_t position, std::span<std::byte> into) override {
-    return read_fully(into, position);
-  }
   DosResult<std::size_t> read_at(std::uint64_t position, std::span<const std::span<std::byte>> pieces) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     // One preadv for up to IOV_MAX pieces; after a short read it goes on
@@ -52,6 +53,7 @@ class RealFile final : public File {
       ssize_t n = ::preadv(fd_, vec.data(), static_cast<int>(count), static_cast<off_t>(position + got));
       if (n < 0) {
         if (errno == EINTR) continue;
+        note_cause(errno);
         return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
       }
       if (n == 0) break;
@@ -71,11 +73,6 @@ class RealFile final : public File {
     }
     return got;
   }
-  DosError write_at(std::uint64_t position, std::span<const std::byte> bytes) override {
-    if (fd_ < 0) return DosError::FileNotOpen;
-    return write_all(fd_, reinterpret_cast<const char*>(bytes.data()), bytes.size(), position);
-  }
-  bool takes_parallel_calls() const override { return true; }
   DosError seek(std::uint64_t position) override {
     if (fd_ < 0) return DosError::FileNotOpen;
     return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? DosError::DiskRead : DosError::None;
@@ -88,15 +85,9 @@ class RealFile final : public File {
   }
   DosError sync() override {
     if (fd_ < 0) return DosError::FileNotOpen;
-    return ::fsync(fd_) == 0 ? DosError::None : DosError::DiskWrite;
-  }
-  void start_write_back() override {
-    // Only a hint: a failure shows, if at all, at sync().
-    if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
-  void start_write_back(std::uint64_t offset, std::uint64_t length) override {
-    if (fd_ >= 0 && length > 0)
-      (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+    if (::fsync(fd_) == 0) return DosError::None;
+    note_cause(errno);
+    return DosError::DiskWrite;
   }
   DosResult<DosDateTime> last_write() override {
     struct stat st;
@@ -104,26 +95,41 @@ class RealFile final : public File {
     if (::fstat(fd_, &st) != 0) return DosError::DiskRead;
     return dos_stamp(st.st_mtime);
   }
+  DosResult<bool> is_at(std::string_view path) override {
+    if (fd_ < 0) return DosError::FileNotOpen;
+    struct stat mine, there;
+    if (::fstat(fd_, &mine) != 0) return DosError::DiskRead;
+    auto host = resolve(path, Purpose::Existing);
+    if (!host) return host.error() == DosError::FileNotFound || host.error() == DosError::PathNotFound
+                          ? DosResult<bool>(false)
+                          : DosResult<bool>(host.error());
+    if (::lstat(host->c_str(), &there) != 0) {
+      if (errno == ENOENT) return false;
+      return from_errno(errno, DosError::AccessDenied);
+    }
+    return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+  }
   int descriptor() const { return fd_; }
   DosError close() override {
     if (fd_ < 0) return DosError::FileNotOpen;
     int fd = fd_;
     fd_ = -1;
     // A close that reports a failed write-back loses data: that is a write error.
-    return ::close(fd) == 0 || errno == EINTR ? DosError::None : DosError::DiskWrite;
+    if (::close(fd) == 0 || errno == EINTR) return DosError::None;
+    note_cause(errno);
+    return DosError::DiskWrite;
   }
 
  private:
-  // Reads until `into` is full or the file ends, from the position when one is
-  // given (pread), else from the file's own position.
-  DosResult<std::size_t> read_fully(std::span<std::byte> into, std::optional<std::uint64_t> position) {
+  // Reads until `into` is full or the file ends.
+  DosResult<std::size_t> read_fully(std::span<std::byte> into) {
     if (fd_ < 0) return DosError::FileNotOpen;
     std::size_t got = 0;
     while (got < into.size()) {
-      ssize_t n = position ? ::pread(fd_, into.data() + got, into.size() - got, static_cast<off_t>(*position + got))
-                           : ::read(fd_, into.data() + got, into.size() - got);
+      ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
+        note_cause(errno);
         return errno == EBADF ? DosError::FileNotOpen : (errno == EISDIR ? DosError::AccessDenied : DosError::DiskRead);
       }
       if (n == 0) break;
@@ -154,6 +160,40 @@ DosResult<FileHandle> open_fd(const std::string& path, int flags, mode_t mode = 
   return FileHandle(std::make_unique<RealFile>(fd));
 }
 
+// A held flock: the descriptor's close lets it go, and so does the end of
+// the process, so a killed run never leaves a lock behind.
+class HeldLock final : public Lock {
+ public:
+  explicit HeldLock(int fd) : fd_(fd) {}
+  ~HeldLock() override { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// The lock file, opened for reading (a lock needs no more, so a run of
+// another user may lock a file that it may not write). A missing one is made
+// readable by all, whatever the umask. Never through a link, and never
+// anything but a plain file: a FIFO planted there would block the open.
+DosResult<int> open_lock_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) (void)::fchmod(fd, 0644);
+    // Another run made it in between.
+    else if (errno == EEXIST) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) return errno == ELOOP ? DosError::AccessDenied : from_errno(errno, DosError::AccessDenied);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return DosError::AccessDenied;
+  }
+  return fd;
+}
+
 // Makes a rename or link durable: the directory entry itself must reach the
 // disk. A sync that fails for the disk's sake (EIO, a full disk) is a write
 // error: the entry is there but may not last. A directory that this process
@@ -165,15 +205,18 @@ DosError sync_parent(const std::string& path) {
   if (fd < 0) return errno == EACCES || errno == EPERM ? DosError::None : DosError::DiskWrite;
   const int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return error == EIO || error == ENOSPC || error == EDQUOT ? DosError::DiskWrite : DosError::None;
+  if (error != EIO && error != ENOSPC && error != EDQUOT) return DosError::None;
+  note_cause(error);
+  return DosError::DiskWrite;
 }
 
 // Gives an open file the owner, group and permissions of `like`, through the
 // descriptor, so no link at either name is ever followed. Owner and group are
 // kept as far as this process may set them.
 DosError take_attributes(int fd, const struct stat& like) {
-  if (::fchown(fd, like.st_uid, like.st_gid) != 0)
-    (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);  // fails outside this process's groups
+  if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+    // A group outside this process's own: the file keeps this process's group.
+  }
   return ::fchmod(fd, like.st_mode & 07777) == 0 ? DosError::None : from_errno(errno, DosError::AccessDenied);
 }
 
@@ -268,6 +311,11 @@ class RealFiles final : public Files {
     if (::faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) != 0) return DosError::AccessDenied;
     return DosError::None;
   }
+  bool on_read_only_file_system(std::string_view path) override {
+    auto host = resolve(path, Purpose::Existing);
+    struct statvfs st;
+    return host && ::statvfs(host->c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0;
+  }
   DosResult<std::string> host_path(std::string_view path) override {
     auto host = resolve(path.empty() ? std::string_view(".") : path, Purpose::Existing);
     if (!host) return host.error();
@@ -336,6 +384,29 @@ class RealFiles final : public Files {
     }
     if (::rename(a->c_str(), b->c_str()) != 0) return from_errno(errno, DosError::AccessDenied);
     return sync_parent(*b);
+  }
+  DosResult<LockHandle> lock(std::string_view path, std::chrono::milliseconds wait) override {
+    auto host = resolve(path, Purpose::New);
+    if (!host) return host.error();
+    auto fd = open_lock_file(*host);
+    if (!fd) return fd.error();
+    // Tried again every few milliseconds rather than waited for in flock()
+    // itself: a blocking flock could only be cut short by a timer signal.
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      if (::flock(*fd, LOCK_EX | LOCK_NB) == 0) return LockHandle(std::make_unique<HeldLock>(*fd));
+      const int error = errno;
+      if (error != EWOULDBLOCK && error != EINTR) {
+        ::close(*fd);
+        return from_errno(error, DosError::AccessDenied);
+      }
+      if (error == EWOULDBLOCK && std::chrono::steady_clock::now() >= until) {
+        ::close(*fd);
+        return LockHandle();
+      }
+      const timespec pause{0, 5'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
   }
 };
 

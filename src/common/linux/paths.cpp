@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/hint.h"
+#include "common/linux/services.h"
 #include "common/words.h"
 
 namespace common::linux_host {
@@ -145,6 +146,7 @@ std::optional<std::string> find_entry(const std::string& dir, std::string_view w
 }  // namespace
 
 DosError from_errno(int error, DosError otherwise) {
+  note_cause(error);
   switch (error) {
     case ENOENT: return DosError::FileNotFound;
     case ENOTDIR: return DosError::PathNotFound;

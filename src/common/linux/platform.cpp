@@ -3,14 +3,17 @@
 #include "common/linux/platform.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "common/hint.h"
 #include "common/linux/services.h"
@@ -19,19 +22,41 @@
 
 namespace common::linux_host {
 
-DosError write_all(int fd, const char* data, std::size_t size, std::optional<std::uint64_t> position) {
+DosError write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = position ? ::pwrite(fd, data, size, static_cast<off_t>(*position)) : ::write(fd, data, size);
+    ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      note_cause(errno);
       return errno == EBADF ? DosError::FileNotOpen : DosError::DiskWrite;
     }
     if (n == 0) return DosError::DiskWrite;
     data += n;
     size -= static_cast<std::size_t>(n);
-    if (position) *position += static_cast<std::uint64_t>(n);
   }
   return DosError::None;
+}
+
+namespace {
+// Set from any call of the run; the writing pass's threads among them.
+std::atomic<int> noted_cause{0};
+}  // namespace
+
+void note_cause(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM)
+    noted_cause.store(error, std::memory_order_relaxed);
+}
+
+// The hint that names a failed run's cause, in the system's own terms.
+std::optional<std::string> cause_hint() {
+  switch (noted_cause.load(std::memory_order_relaxed)) {
+    case ENOSPC: return "the system's reason: no space left on the device (the file system is full)";
+    case EDQUOT: return "the system's reason: the disk quota is used up";
+    case EROFS: return "the system's reason: the file system is mounted read-only";
+    case EACCES:
+    case EPERM: return "the system's reason: permission denied";
+    default: return std::nullopt;
+  }
 }
 
 DosDateTime dos_stamp(std::time_t t) {
@@ -61,6 +86,7 @@ class RealClock final : public Clock {
     t.hundredths = static_cast<std::uint8_t>(ts.tv_nsec / 10000000);
     return t;
   }
+  std::int64_t seconds_since_1970() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   bool set_date(int year, int month, int day) override {
     if (!dos_accepts_date(year, month, day)) return false;
     timespec ts{};
@@ -97,10 +123,13 @@ class RealEnvironment final : public Environment {
 
 class RealMemory final : public Memory {
  public:
+  // Blocks of a megabyte or more are mapped on their own and given back when
+  // freed, so that what one step of a run frees is not still counted beside
+  // what the next step takes.
+  RealMemory() { (void)::mallopt(M_MMAP_THRESHOLD, 1 << 20); }
   std::unique_ptr<std::byte[]> allocate(std::size_t bytes) override {
     return std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[bytes]);
   }
-  bool may_grow(std::size_t) override { return true; }
 };
 
 }  // namespace
@@ -157,6 +186,10 @@ int run_main(const About& about, const Program& program, const Frame& frame, int
     linux_host::RealPlatform real;
     code = run_frame(program, frame, real.platform(), CommandTail::from_argv(argc, argv));
   }
+  // After the program's own message: what the system gave as the reason,
+  // where the run failed and a call failed for a reason the sysop can mend.
+  if (const bool run_failed = take_failed_run() || code != 0; run_failed)
+    if (std::optional<std::string> cause = linux_host::cause_hint()) hint(*cause);
   // After the platform has put the terminal back, so that a hint never lands
   // inside a full screen or between a prompt and its answer.
   std::string notes;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "common/platform.h"
 
@@ -17,10 +18,16 @@ std::unique_ptr<LineInput> make_input();  // standard input, line by line (conso
 std::unique_ptr<Files> make_files();      // files.cpp
 std::unique_ptr<Shell> make_shell();      // COMMAND.COM's batch files (shell.cpp)
 
-// All of `data` to `fd`, resumed after a signal: at the file's position, or
-// from `position` where one is given (pwrite); defined in platform.cpp.
-DosError write_all(int fd, const char* data, std::size_t size, std::optional<std::uint64_t> position = std::nullopt);
+// All of `data` to `fd`, resumed after a signal; defined in platform.cpp.
+DosError write_all(int fd, const char* data, std::size_t size);
 // A host time as DOS stamps it, in local time; defined in platform.cpp.
 DosDateTime dos_stamp(std::time_t t);
+
+// The system's reason for a failed call, kept where it is one a sysop can
+// act on (a full disk, a used-up quota, a read-only file system, a denied
+// permission), so that a failed run can name it; defined in platform.cpp.
+void note_cause(int error);
+// That reason as a hint, when one was noted.
+std::optional<std::string> cause_hint();
 
 }  // namespace common::linux_host

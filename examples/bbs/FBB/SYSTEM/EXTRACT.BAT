@@ -3,21 +3,38 @@
 # in PARTGRAB's directory, with the message file's name as its only
 # argument, $1, exactly as FBB gave it. Always write "$1" in quotes.
 #
-# It keeps a copy of the message in the 7PLUS directory beside it and logs
-# it there; when a 7PLUS decoder is installed, the decoder takes the parts
-# out of the copy and decodes every set that is complete.
+# It keeps a copy of the message in a 7PLUS directory and logs it there; when
+# a 7PLUS decoder is installed, the decoder takes the parts out of the copy
+# and decodes every set that is complete. On FBB for Linux that directory is
+# in FBB's data directory (fbbgetconf data), never beside this script in the
+# filter directory under /usr; on a DOS-style tree without an FBB
+# configuration, it is beside this script. A copy that cannot be made is
+# said on standard error, which goes to xfbbd's log.
 #
 # FBB hands every message over in one of a few scratch files that it uses
 # again and again (binmail/temp.NN on Linux), so each copy gets a name of its
 # own: mktemp makes a new file that no other copy, and no other run of this
 # script, can have taken. Copies are for the sysop and FBB's group only.
 umask 027
-store=7PLUS
-mkdir -p "$store" || exit 0
-copy=$(mktemp "$store/msg-$(date '+%Y%m%d-%H%M%S')-XXXXXX") || exit 0
+PATH=$PATH:/usr/sbin:/usr/bin:/sbin:/bin
+message=$1
+fail() {
+  echo "EXTRACT.BAT: $1: no copy kept of $message" >&2
+  exit 0
+}
+if data=$(fbbgetconf data 2>/dev/null) && [ -n "$data" ]; then
+  store=$(echo "$data" | head -n 1)/7PLUS
+else
+  store=7PLUS
+fi
+mkdir -p "$store" || fail "cannot make $store"
+case $(cd "$store" && pwd -P)/ in
+  /usr/*) fail "$store lies under /usr" ;;
+esac
+copy=$(mktemp "$store/msg-$(date '+%Y%m%d-%H%M%S')-XXXXXX") || fail "cannot create a file in $store"
 if ! cat -- "$1" > "$copy"; then
   rm -f -- "$copy"
-  exit 0
+  fail "cannot write $copy"
 fi
 chmod 640 "$copy"
 name=$(basename -- "$copy")
