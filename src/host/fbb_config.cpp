@@ -13,7 +13,8 @@
 namespace host {
 namespace {
 
-// The defaults Debian's xfbbd was built with, for keys a configuration leaves out.
+// The defaults Debian's xfbbd was built with, for keys a configuration leaves
+// out; its programs are under the machine's multiarch triplet.
 struct Default {
   std::string_view key;
   std::string_view value;
@@ -23,8 +24,8 @@ constexpr std::array defaults{
     Default{"data", "/var/ax25/fbb"},
     Default{"fbbd", "*,*,/var/ax25/fbb/fbbdos,*,*,*,*,*"},
     Default{"yapp", "/var/ax25/fbb/fbbdos/yapp"},
-    Default{"pg", "/usr/lib/x86_64-linux-gnu/fbb/pg"},
-    Default{"fdir", "/usr/lib/x86_64-linux-gnu/fbb/filter"},
+    Default{"pg", SYSOPKIT_FBB_LIBDIR "/pg"},
+    Default{"fdir", SYSOPKIT_FBB_LIBDIR "/filter"},
 };
 
 // xfbbd makes sure a directory ends in "/" and keeps 80 characters of it: a

@@ -223,14 +223,28 @@ void error_screen(common::Console& console) {
 
 }  // namespace
 
+namespace {
+
+// floor(a * b / 2^53) for a below 2^53, from the 128-bit product formed in
+// 32-bit pieces: 32-bit builds (i386, armhf) have no 128-bit integer.
+std::uint64_t product_shifted_53(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  const std::uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+  const std::uint64_t low = middle << 32 | (p00 & 0xFFFFFFFFu);
+  return high << 11 | low >> 53;
+}
+
+}  // namespace
+
 std::uint64_t draw_record(std::uint64_t n, const common::DosTime& now) {
   // The time of day in hundredths of a second: the seed, exactly.
   const std::uint64_t seed = ((now.hour * 60ULL + now.minute) * 60ULL + now.second) * 100ULL + now.hundredths;
   // A fraction r = f / 2^53 in [0, 1); R = floor(r * n) + 1, formed exactly,
   // so R is never 0 and never n + 1 however large the list.
   const std::uint64_t f = mix(seed) >> 11;
-  const auto product = static_cast<unsigned __int128>(f) * n;
-  return static_cast<std::uint64_t>(product >> 53) + 1;
+  return product_shifted_53(f, n) + 1;
 }
 
 std::string output_line(const Record& record) {

@@ -197,6 +197,8 @@ TEST(Clock, SettingTheDateKeepsTheTimeOfDayAndAsksNothingItRefuses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tz << " " << c.now << " -> " << c.y << "-" << c.m << "-" << c.d);
+    // A 32-bit time_t (armhf) holds no date past 2038: the clock cannot be asked for one.
+    if (sizeof(std::time_t) < 8 && std::string_view(c.asked) >= "2038") continue;
     auto call = traced_set(c.tz, c.now, c.y, c.m, c.d);
     EXPECT_TRUE(call.traced);
     EXPECT_EQ(call.local, c.asked);

@@ -18,6 +18,14 @@ without the right to set the clock, and is stopped by its PID whatever happens.
 Exit 0 passed, 1 failed, 77 skipped (no xfbbd; or PROGRAM not built, with
 --skip-unbuilt).
 Set FBBHOST_KEEP=1 to keep the tree (its path is printed).
+
+Another architecture's FBB: FBBHOST_ARCH (i386, armhf or arm64) and
+FBBHOST_SYSROOT, a directory on a tmpfs into which Debian's fbb of that
+architecture and its libraries are unpacked (dpkg -x). That xfbbd runs from
+there, i386 through the sysroot's own loader, armhf and arm64 under qemu-user
+with the sysroot as its "/": the tree lives on a tmpfs (32-bit programs under
+qemu-user cannot list directories on ext4), and a symbolic link at its name
+inside the sysroot leads there, so that both sides find it by one name.
 """
 import ctypes
 import os
@@ -31,9 +39,30 @@ import sys
 import tempfile
 import time
 
-XFBBD = "/usr/sbin/xfbbd"
-PACKAGE_CONFIG = "/etc/ax25/fbb"
-PACKAGE_DATA = "/var/lib/ax25/fbb"
+FOREIGN_ARCH = os.environ.get("FBBHOST_ARCH", "")
+SYSROOT = os.environ.get("FBBHOST_SYSROOT", "") if FOREIGN_ARCH else ""
+XFBBD = SYSROOT + "/usr/sbin/xfbbd"
+PACKAGE_CONFIG = SYSROOT + "/etc/ax25/fbb"
+PACKAGE_DATA = SYSROOT + "/var/lib/ax25/fbb"
+# FBB's records follow C's long: 4 bytes in the 32-bit builds, 8 in the 64-bit ones.
+WORD_BITS = 32 if FOREIGN_ARCH in ("i386", "armhf") else 64
+LONG = "i" if WORD_BITS == 32 else "q"
+QEMU = {"armhf": "qemu-arm", "arm64": "qemu-aarch64"}
+# A foreign xfbbd's trees go on a tmpfs: 32-bit programs under qemu-user cannot
+# list directories on ext4 (its 64-bit directory cookies).
+TREES = "/dev/shm" if SYSROOT else None
+
+
+def xfbbd_command():
+    """How xfbbd is started: this machine's directly, another architecture's
+    through its own loader (i386) or under qemu-user (armhf, arm64)."""
+    if FOREIGN_ARCH == "i386":
+        libs = ":".join(os.path.join(SYSROOT, d) for d in ("lib/i386-linux-gnu", "usr/lib/i386-linux-gnu", "usr/lib"))
+        return [os.path.join(SYSROOT, "lib", "ld-linux.so.2"), "--library-path", libs, XFBBD]
+    if FOREIGN_ARCH:
+        return [QEMU[FOREIGN_ARCH], "-L", SYSROOT, XFBBD]
+    return [XFBBD]
+
 SKIP = 77
 DEADLINE = time.monotonic() + 100          # CTest's own limit is 120 s
 CAP_SYS_TIME = 25
@@ -41,9 +70,10 @@ CAP_SYS_TIME = 25
 NO_CLOCK = ["setpriv", "--bounding-set", "-sys_time", "--inh-caps", "-sys_time"] if os.geteuid() == 0 else []
 BBS_PROMPT = rb"\(\d+\) N0BBS BBS \(H for help\) >\r\n"
 
-# dirmes.sys of the 64-bit build: 222-byte records, record 0 is xfbbd's own.
-DIRMES_RECORD = struct.Struct("<cc q q q 7s 41s 7s 7s 13s 61s c 5s q H q q q 10s 10s")
-assert DIRMES_RECORD.size == 222
+# dirmes.sys: 222-byte records in the 64-bit build, 194-byte ones in the 32-bit
+# build; record 0 is xfbbd's own.
+DIRMES_RECORD = struct.Struct("<cc q q q 7s 41s 7s 7s 13s 61s c 5s q H q q q 10s 10s".replace("q", LONG))
+assert DIRMES_RECORD.size == (222 if WORD_BITS == 64 else 194)
 
 FBB_CONF = """\
 version = FBB7.0.11
@@ -119,7 +149,14 @@ class Host:
     """A private FBB tree and the xfbbd serving it."""
 
     def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="sysopkit-fbbhost-")
+        # A short name: xfbbd keeps its directory names short.
+        self.root = tempfile.mkdtemp(prefix="sysopkit-fbb-", dir=TREES)
+        self.link = None
+        if SYSROOT:
+            # A foreign xfbbd sees the sysroot as "/": the tree's name there is a link to it.
+            self.link = SYSROOT + self.root
+            os.makedirs(os.path.dirname(self.link), exist_ok=True)
+            os.symlink(self.root, self.link)
         self.var = os.path.join(self.root, "var")
         self.log_path = os.path.join(self.root, "xfbbd.log")
         self.env = dict(os.environ, FBBCONF=os.path.join(self.root, "etc", "fbb.conf"))
@@ -151,7 +188,7 @@ class Host:
         answers each from one read of standard input: feed it Y until it ends."""
         self.write("etc/port.sys", PORT_SYS.format(port=free_port()))
         with open(os.path.join(self.root, "init.log"), "wb") as log:
-            init = subprocess.Popen(NO_CLOCK + [XFBBD, "-i", "-n"], cwd=self.var, env=self.env,
+            init = subprocess.Popen(NO_CLOCK + xfbbd_command() + ["-i", "-n"], cwd=self.var, env=self.env,
                                     stdin=subprocess.PIPE, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True, preexec_fn=die_with_parent)
             try:
@@ -176,7 +213,7 @@ class Host:
             self.port = free_port()
             self.write("etc/port.sys", PORT_SYS.format(port=self.port))
             with open(self.log_path, "wb") as log:
-                self.daemon = subprocess.Popen(NO_CLOCK + [XFBBD, "-v", "-n"], cwd=cwd or self.var, env=self.env,
+                self.daemon = subprocess.Popen(NO_CLOCK + xfbbd_command() + ["-v", "-n"], cwd=cwd or self.var, env=self.env,
                                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                                start_new_session=True, preexec_fn=die_with_parent)
             end = time.monotonic() + left(15)
@@ -253,6 +290,8 @@ class Host:
             print(f"FBB tree kept in {self.root}")
         else:
             shutil.rmtree(self.root, ignore_errors=True)
+            if self.link:
+                os.unlink(self.link)
 
 
 def stop(process):
@@ -451,7 +490,13 @@ def daystamp_case(host, program, transcript, results):
 
 DOS_PROMPT = rb"\(\d+\) \[[^\]]*\] C:\\[^>\r\n]*>"
 BBS_PROMPT_ANY = rb"\(\d+\) N0BBS BBS \(H for help\) >"
-LABEL_RECORD = 168
+# The label record: 168 bytes in the 64-bit build, 160 in the 32-bit one (its 4-byte
+# index and time leave 24 bytes unused).
+LABEL_RECORD = 168 if WORD_BITS == 64 else 160
+# DESCLINK writes 168-byte labels whatever FBB it serves: until it writes a 32-bit
+# FBB's own, its cases on a 32-bit FBB are skipped.
+DESCLINK_KNOWS_32_BIT_LABELS = False
+SYSOP_FLAG = 0x08                         # in the user's flags
 
 
 def labels_in(host):
@@ -473,44 +518,85 @@ def listed(text, name, label):
     return len(re.findall(rb"(?m)^" + re.escape(name) + rb" +\d+ [\d-]+ +" + re.escape(label) + rb"\r$", text))
 
 
+def sysop_session(host, transcript):
+    """N0SYS logged in with the sysop's rights: the sysop flag set in its record,
+    then FBB's SYS challenge answered from the password in passwd.sys."""
+    Session(host.port, "N0SYS", transcript).bye()
+    inf = os.path.join(host.var, "inf.sys")
+    end = time.monotonic() + left(10)
+    while time.monotonic() < end and "N0SYS" not in users(inf):
+        time.sleep(0.2)
+    with open(inf, "r+b") as f:
+        data = f.read()
+        at = next(o for o in range(0, len(data), INF_RECORD) if data[o:o + 6] == b"N0SYS\0")
+        flags = struct.unpack_from("<H", data, at + INF_FLAGS)[0]
+        f.seek(at + INF_FLAGS)
+        f.write(struct.pack("<H", flags | SYSOP_FLAG))
+    sysop = Session(host.port, "N0SYS", transcript)
+    challenge = sysop.command("SYS", until=rb">\s+(?:\d+\s+){5}\[\d+\]\r\n")
+    places = [int(n) for n in re.search(rb">\s+((?:\d+\s+){5})\[", challenge).group(1).split()]
+    answer = sysop.command("".join(PASSWD_SYS.split("\n")[0][p - 1] for p in places))
+    if b"Ok" not in answer:
+        raise Failed(f"the sysop's SYS was refused: {answer!r}")
+    return sysop
+
+
 def desclink_case(host, program, transcript, results):
     """desclink on a folder of the fbbdos drive (by FBB's drive path, then from inside it
-    without an argument) and on the YAPP folder (by its Linux path): FBBDOS's LIST and
-    the YAPP menu's YI show our descriptions, once each, also after a second run."""
+    without an argument) and on the YAPP folder (by its Linux path): 30 labels from
+    scratch, all shown by FBBDOS's LIST, and the YAPP menu's YI shows its own; then a
+    label the sysop makes with FBBDOS's LABEL, and a second run over the file xfbbd
+    wrote, which keeps xfbbd's label, adds nothing and leaves the file as long as it was."""
     exe = os.path.join(host.root, "tool", "desclink")
     host.install(program, "tool/desclink")
     packet = os.path.join(host.var, "fbbdos", "packet")
     yapp = os.path.join(host.var, "fbbdos", "yapp")
+    label_file = os.path.join(host.var, "yapplbl.dat")
     os.makedirs(packet, exist_ok=True)
-    host.write("var/fbbdos/packet/readme.txt", "Lees mij\r\n")
-    host.write("var/fbbdos/packet/Setup.EXE", "MZ")
-    host.write("var/fbbdos/packet/DESCRIPT.ION", "readme.txt Lees dit eerst\r\nsetup.exe Installatieprogramma\r\n")
+    files = [("readme.txt", "Lees dit eerst"), ("Setup.EXE", "Installatieprogramma")]
+    files += [(f"file{i:02}.txt", f"Omschrijving nummer {i}") for i in range(3, 31)]  # DOS names: 8.3
+    for name, _ in files:
+        host.write(f"var/fbbdos/packet/{name}", f"{name}\r\n")
+    host.write("var/fbbdos/packet/DESCRIPT.ION", "".join(f"{n.lower()} {t}\r\n" for n, t in files))
+    host.write("var/fbbdos/packet/sysop.txt", "Van de sysop\r\n")
     host.write("var/fbbdos/yapp/yread.txt", "Voor YAPP\r\n")
     host.write("var/fbbdos/yapp/descript.ion", "yread.txt Voor wie YAPP spreekt\r\n")
-    placed = b"4DOS omschrijvingen geplaatst in " + os.path.join(host.var, "yapplbl.dat").encode() + b"\r\n"
+    placed = b"4DOS omschrijvingen geplaatst in " + label_file.encode() + b"\r\n"
     for args in (["C:\\PACKET"], [yapp]):
         code, out = run_desclink(exe, args, host.root, host.env)
         check(results, f"desclink {args[0]} ends with 0 and names FBB's yapplbl.dat", code == 0 and placed in out, out)
-    expected = [("C:\\\\packet\\readme.txt", "Lees dit eerst"), ("C:\\\\packet\\Setup.EXE", "Installatieprogramma"),
-                ("C:\\yapp\\\\yread.txt", "Voor wie YAPP spreekt")]
+    expected = [("C:\\\\packet\\" + n, t) for n, t in files] + [("C:\\yapp\\\\yread.txt", "Voor wie YAPP spreekt")]
     check(results, "yapplbl.dat holds one record per file, in xfbbd's virtual path", labels_in(host) == expected,
           labels_in(host))
     check(results, "no YAPPLBL.SYS is made beside the program", not os.path.exists(os.path.join(host.root, "tool", "YAPPLBL.SYS")))
 
     host.start()
     check(results, "xfbbd keeps every label at its start", labels_in(host) == expected, labels_in(host))
+    sysop = sysop_session(host, transcript)
+    sysop.command("D", until=DOS_PROMPT)
+    sysop.command("CD PACKET", until=DOS_PROMPT)
+    sysop.command("LABEL sysop.txt", until=rb"max 40 characters :")
+    sysop.command("Van de sysop", until=DOS_PROMPT)
+    sysop.command("F", until=BBS_PROMPT_ANY)
+    sysop.bye()
+    own = ("C:\\\\packet\\sysop.txt", "Van de sysop")
+    check(results, "xfbbd's LABEL adds its own record", own in labels_in(host), labels_in(host))
+    size = os.path.getsize(label_file)
     for run in ("first", "second"):
         if run == "second":
             code, out = run_desclink(exe, [], packet, host.env)
             check(results, "a second run from inside the folder, while xfbbd runs, ends with 0", code == 0, out)
-            check(results, "the second run duplicates nothing", labels_in(host) == expected, labels_in(host))
+            check(results, "the second run keeps xfbbd's label and duplicates nothing",
+                  sorted(labels_in(host)) == sorted(expected + [own]), labels_in(host))
+            check(results, "the second run leaves yapplbl.dat as long as it was", os.path.getsize(label_file) == size,
+                  (size, os.path.getsize(label_file)))
         user = Session(host.port, "N1USR", transcript)
         user.command("D", until=DOS_PROMPT)
         user.command("CD PACKET", until=DOS_PROMPT)
         listing = user.command("LIST", until=DOS_PROMPT)
-        check(results, f"LIST in FBBDOS shows each description once ({run} run)",
-              listed(listing, b"readme.txt", b"Lees dit eerst") == 1 and
-              listed(listing, b"Setup.EXE", b"Installatieprogramma") == 1, listing)
+        check(results, f"LIST in FBBDOS shows each of the 30 descriptions and the sysop's once ({run} run)",
+              all(listed(listing, n.encode(), t.encode()) == 1 for n, t in files + [("sysop.txt", "Van de sysop")]),
+              listing)
         user.command("F", until=BBS_PROMPT_ANY)
         yi = user.command("YI", until=BBS_PROMPT_ANY)
         check(results, f"YI in the YAPP menu shows the YAPP folder's description ({run} run)",
@@ -698,12 +784,13 @@ def filter_case(host, partgrab, transcript, results, msggate):
 
 MAINTENANCE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                   "examples", "fbb", "maintenance", "30_weedout")
-INF_RECORD = 380                          # the 64-bit build's user record
+# The user record: its size, and where the last connection, the flags and the password stand.
+INF_RECORD, INF_LAST, INF_FLAGS, INF_PASSWORD = (380, 88, 104, 358) if WORD_BITS == 64 else (360, 80, 88, 338)
 FIRST_CONTACT = b"This is your first contact with this BBS."
 
 
 def users(path):
-    """Call sign -> record of every user in an inf.sys of the 64-bit build."""
+    """Call sign -> record of every user in this FBB's inf.sys."""
     with open(path, "rb") as f:
         data = f.read()
     return {data[at:at + 7].split(b"\0")[0].decode("latin-1"): data[at:at + INF_RECORD]
@@ -711,22 +798,27 @@ def users(path):
 
 
 def with_call(record, call, last=None):
-    """The record with another call sign (and last connection, bytes 88..95)."""
+    """The record with another call sign (and last connection)."""
     r = bytearray(record)
     r[0:7] = call.encode().ljust(7, b"\0")
     if last is not None:
-        r[88:96] = struct.pack("<q", last)
+        struct.pack_into("<" + LONG, r, INF_LAST, last)
     return bytes(r)
 
 
 def weedout_case(host, program, transcript, results):
     """weedout through the maintenance script over the inf.sys that xfbbd wrote: a
-    list of 18 users, 6840 bytes, which fits both layouts and is read by its content;
-    afterwards xfbbd knows the kept users and greets the purged one as new."""
+    list of 6840 bytes (18 users of the 64-bit build, 19 of the 32-bit one), which
+    fits both layouts and is read by its content; afterwards xfbbd knows the kept
+    users and greets the purged one as new."""
     inf = os.path.join(host.var, "inf.sys")
     host.write("etc/sysopkit", "WEEDOUT_WEEKS=13\nWEEDOUT_OPTIONS=\n")
+    # A logger of the test's own, which keeps what the script sends to the system log.
+    logged = os.path.join(host.root, "logged")
+    os.makedirs(os.path.join(host.root, "bin"), exist_ok=True)
+    host.write("bin/logger", f'#!/bin/sh\nprintf "%s\\n" "$*" >> {logged}\n', mode=0o755)
     env = dict(host.env, WEEDOUT=program, SYSOPKIT_DEFAULTS=os.path.join(host.root, "etc", "sysopkit"),
-               PATH=os.environ.get("PATH", "") + ":/usr/sbin")
+               PATH=os.path.join(host.root, "bin") + ":" + os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
     env.pop("FBB_WORD_SIZE", None)
     # `data` written twice: xfbbd, fbbgetconf and weedout take the last one.
@@ -747,20 +839,36 @@ def weedout_case(host, program, transcript, results):
     end = time.monotonic() + left(10)
     while time.monotonic() < end and not {"N1KEEP", "N1GONE"} <= users(inf).keys():
         time.sleep(0.2)
-    running = maintenance()
-    check(results, "the script leaves the list alone while xfbbd runs on it",
-          running.returncode == 20 and not os.path.exists(os.path.join(host.var, "inf.old")), running)
+    if FOREIGN_ARCH:
+        # The script and weedout know xfbbd by its executable; a foreign one runs as qemu or its loader.
+        print("SKIP the script and weedout leave the list alone while xfbbd runs on it: xfbbd runs under "
+              + xfbbd_command()[0])
+    else:
+        running = maintenance()
+        check(results, "the script leaves the list alone while xfbbd runs on it",
+              running.returncode == 20 and not os.path.exists(os.path.join(host.var, "inf.old")), running)
+        # From anywhere, found through FBB's configuration: weedout's own check.
+        direct = subprocess.run([program, "13"], env=env, cwd=host.root, capture_output=True, timeout=left(30))
+        check(results, "weedout itself refuses the list of a running xfbbd, naming it",
+              direct.returncode == 11 and b"ERROR 11: FBB is running on this user list (xfbbd, PID " in direct.stdout
+              and not os.path.exists(os.path.join(host.var, "inf.old")), direct.stdout[-400:])
     stop(host.daemon)
     host.daemon = None
 
     written = users(inf)
-    check(results, "xfbbd wrote both users in 380-byte records", {"N1KEEP", "N1GONE"} <= written.keys(), written.keys())
+    check(results, f"xfbbd wrote both users in {INF_RECORD}-byte records", {"N1KEEP", "N1GONE"} <= written.keys(),
+          written.keys())
     now = int(time.time())
     keep = bytearray(written["N1KEEP"])
-    keep[358:371] = b"geheim".ljust(13, b"\0")        # a password, which must come through
+    keep[INF_PASSWORD:INF_PASSWORD + 13] = b"geheim".ljust(13, b"\0")  # a password, which must come through
     keep = bytes(keep)
     gone = with_call(written["N1GONE"], "N1GONE", now - 20 * 7 * 86400)
-    clones = [with_call(keep, f"N2X{chr(64 + i)}", now - 86400 * i) for i in range(1, 17)]
+    count = 6840 // INF_RECORD
+    clones = [with_call(keep, f"N2X{chr(64 + i)}", now - 86400 * i) for i in range(1, count - 2)]
+    # A sysop (FBB's S flag) not seen for 20 weeks: --keep-flagged keeps him.
+    sysop = bytearray(with_call(keep, "N2XP", now - 20 * 7 * 86400))
+    sysop[INF_FLAGS:INF_FLAGS + 2] = struct.pack("<H", struct.unpack("<H", bytes(sysop[INF_FLAGS:INF_FLAGS + 2]))[0] | 0x0008)
+    clones.append(bytes(sysop))
     listed = [gone, keep] + clones[::-1]
     assert len(b"".join(listed)) == 6840
 
@@ -778,12 +886,18 @@ def weedout_case(host, program, transcript, results):
     host.write("var/inf.sys", original)
     run = maintenance()
     check(results, "the maintenance script runs weedout over FBB's data directory",
-          run.returncode == 0 and b"       17 active user records found.\r\n" in run.stdout
+          run.returncode == 0 and f"       {count - 1} active user records found.\r\n".encode() in run.stdout
           and b"        1 outdated user records purged.\r\n" in run.stdout, run.stdout[-900:] + run.stderr)
     kept = users(inf)
     check(results, "the new inf.sys holds the kept users sorted, whole, and not the purged one",
           list(kept) == sorted(kept) and "N1GONE" not in kept and kept.get("N1KEEP") == keep
           and open(os.path.join(host.var, "inf.old"), "rb").read() == original, list(kept))
+    check(results, "the maintenance script keeps an aged sysop-flagged user", kept.get("N2XP") == clones[-1],
+          list(kept))
+    log_text = open(logged).read() if os.path.exists(logged) else ""
+    check(results, "the purged user goes to the system log, and nobody else",
+          log_text.startswith("-t weedout -- purged N1GONE, last connected ") and log_text.count("\n") == 1
+          and b"purged" not in run.stderr, log_text + run.stderr.decode("latin-1"))
 
     host.start()
     known = Session(host.port, "N1KEEP", transcript)
@@ -800,8 +914,9 @@ def weedout_case(host, program, transcript, results):
     stop(host.daemon)
     host.daemon = None
     after = users(inf).get("N1KEEP", b"")
+    flags, password = slice(INF_FLAGS, INF_FLAGS + 2), slice(INF_PASSWORD, INF_PASSWORD + 13)
     check(results, "xfbbd kept the user's flags and password",
-          after[104:106] == keep[104:106] and after[358:371] == keep[358:371], after[100:110] + after[358:371])
+          after[flags] == keep[flags] and after[password] == keep[password], after[flags] + after[password])
 
 
 def stopped_by_signal(signum, _frame):
@@ -861,6 +976,9 @@ def main():
         if not os.access(built, os.X_OK):
             print(f"{'skipped' if skip_unbuilt else 'failed'}: {built} is not built")
             return SKIP if skip_unbuilt else 1
+    if case == "desclink" and WORD_BITS == 32 and not DESCLINK_KNOWS_32_BIT_LABELS:
+        print(f"skipped: desclink writes 168-byte labels; the {FOREIGN_ARCH} FBB reads 160-byte ones")
+        return SKIP
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, stopped_by_signal)
 

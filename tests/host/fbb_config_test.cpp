@@ -61,7 +61,7 @@ TEST(FbbConfig, DirectoriesEndInASlash) {
   EXPECT_EQ(c.data, "/v/");
   EXPECT_EQ(c.yapp, "/v/fbbdos/yapp/");
   EXPECT_EQ(c.pg, std::string(90, 'p') + "/");
-  EXPECT_EQ(c.fdir, "/usr/lib/x86_64-linux-gnu/fbb/filter/");
+  EXPECT_EQ(c.fdir, SYSOPKIT_FBB_LIBDIR "/filter/");
   ASSERT_EQ(c.fbbdos.size(), 8u);
   EXPECT_EQ(c.fbbdos[0], "");
   EXPECT_EQ(c.fbbdos[2], "/v/fbbdos/");
@@ -159,6 +159,9 @@ TEST(FbbConfig, AgreesWithFbbgetconf) {
       "sysop = " + std::string(300, 'X') + "data = /tail\n",
       "datafile = /four\nconfiguration=/conf",
   };
+  // The installed FBB is this machine's: a cross build's defaults name its own
+  // architecture's directories, under the same names.
+  const bool same_machine = access(SYSOPKIT_FBB_LIBDIR, F_OK) == 0;
   char dir[] = "/tmp/sysopkit-fbbconf-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string file = std::string(dir) + "/fbb.conf";
@@ -177,6 +180,8 @@ TEST(FbbConfig, AgreesWithFbbgetconf) {
       pclose(pipe);
       // fbbgetconf prints every entry of the key, the one xfbbd uses first.
       std::string first = out.substr(0, out.find('\n'));
+      if (!same_machine && first.starts_with("/usr/lib/") && first.find("/fbb/") != std::string::npos)
+        first = SYSOPKIT_FBB_LIBDIR + first.substr(first.find("/fbb/") + 4);
       EXPECT_EQ(host::fbb_conf_value(entries, key).value_or("?"), first);
     }
   }

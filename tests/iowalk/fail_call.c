@@ -75,9 +75,11 @@ static void report(const char* function, int dirfd, const char* path, int fd) {
   if (to == NULL) return;
   char target[4096];
   target_of(path, fd, target, sizeof target);
-  struct stat st;
-  long got = path != NULL ? syscall(SYS_newfstatat, dirfd, path, &st, 0) : syscall(SYS_fstat, fd, &st);
-  const char* kind = got != 0 ? "other" : S_ISDIR(st.st_mode) ? "dir" : S_ISREG(st.st_mode) ? "file" : "other";
+  /* statx: one call and one layout on every architecture, 32-bit ones too. */
+  struct statx st;
+  long got = path != NULL ? syscall(SYS_statx, dirfd, path, 0, STATX_TYPE, &st)
+                          : syscall(SYS_statx, fd, "", AT_EMPTY_PATH, STATX_TYPE, &st);
+  const char* kind = got != 0 ? "other" : S_ISDIR(st.stx_mode) ? "dir" : S_ISREG(st.stx_mode) ? "file" : "other";
   char line[4200];
   int wrote = fd >= 0 && fd < (int)sizeof written && written[fd];
   int len = snprintf(line, sizeof line, "%s %s %s %s\n", function, target, kind, wrote ? "written" : "unwritten");

@@ -269,7 +269,9 @@ Walk weedout_walk(const std::string& list, const std::string& only = "") {
     if (!only.empty()) r.env["IOWALK_ONLY"] = only;
     return r;
   };
-  w.codes = {0, 1, 2, 3, 4, 5, 8, 100, 101};
+  // 11: a failed read of a running xfbbd's /proc entries leaves it unknown,
+  // and the list is left alone.
+  w.codes = {0, 1, 2, 3, 4, 5, 8, 11, 100, 101};
   w.reports = {100, 101};
   w.claims_success = [](const e2e::Outcome& r) {
     return r.code == 0 && r.out.ends_with("Finished.\r\n");

@@ -127,6 +127,9 @@ TEST(Dedezo, TheDrawStaysWithinTheListAndRepeatsWithinAHundredth) {
   // The last hundredth of the day and the first one are seeds like any other.
   EXPECT_EQ(spreuk::draw_record(1, {23, 59, 59, 99}), 1u);
   EXPECT_EQ(spreuk::draw_record(1, {0, 0, 0, 0}), 1u);
+  // The same draw on every build, the 32-bit ones too: the product is formed exactly.
+  EXPECT_EQ(spreuk::draw_record((1ULL << 58) + 12345, {12, 34, 56, 78}), 91492827904096303u);
+  EXPECT_EQ(spreuk::draw_record(~0ULL, {23, 59, 59, 99}), 10270101967675469824u);
 }
 
 TEST(Dedezo, AReadOnlyListIsReadAsAnyOther) {

@@ -325,8 +325,9 @@ Outcome run_on_terminal(const std::string& exe, const Run& how, TerminalSize siz
 namespace {
 const std::string& faketime_library() {
   static const std::string path = [] {
-    for (const char* p : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                          "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+    // The library of the machine the programs are built for: a cross build's
+    // programs run under qemu-user and take that architecture's library.
+    for (const char* p : {SYSOPKIT_MULTIARCH_LIBDIR "/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
                           "/usr/local/lib/faketime/libfaketime.so.1"})
       if (fs::exists(p)) return std::string(p);
     return std::string();

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -175,6 +176,8 @@ TEST(WeedoutE2e, Errors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A 32-bit time_t (armhf) holds no date past 2038, nor can faketime give one.
+    if (sizeof(std::time_t) < 8 && std::string_view(c.date) >= "2038") continue;
     Bbs bbs;
     bbs.list(record("B", cut_off) + record("A", cut_off));
     c.setup(bbs);
