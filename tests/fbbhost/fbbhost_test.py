@@ -493,9 +493,10 @@ BBS_PROMPT_ANY = rb"\(\d+\) N0BBS BBS \(H for help\) >"
 # The label record: 168 bytes in the 64-bit build, 160 in the 32-bit one (its 4-byte
 # index and time leave 24 bytes unused).
 LABEL_RECORD = 168 if WORD_BITS == 64 else 160
-# DESCLINK writes 168-byte labels whatever FBB it serves: until it writes a 32-bit
-# FBB's own, its cases on a 32-bit FBB are skipped.
-DESCLINK_KNOWS_32_BIT_LABELS = False
+# DESCLINK writes the labels of the FBB it serves: yapplbl.dat tells once it
+# holds labels; for the first run over no file a foreign FBB's word size is
+# stated, as this machine's own /usr/sbin/xfbbd would tell its own.
+DESCLINK_KNOWS_32_BIT_LABELS = True
 SYSOP_FLAG = 0x08                         # in the user's flags
 
 
@@ -562,8 +563,9 @@ def desclink_case(host, program, transcript, results):
     host.write("var/fbbdos/yapp/yread.txt", "Voor YAPP\r\n")
     host.write("var/fbbdos/yapp/descript.ion", "yread.txt Voor wie YAPP spreekt\r\n")
     placed = b"4DOS omschrijvingen geplaatst in " + label_file.encode() + b"\r\n"
+    first_env = dict(host.env, FBB_WORD_SIZE=str(WORD_BITS)) if FOREIGN_ARCH else host.env
     for args in (["C:\\PACKET"], [yapp]):
-        code, out = run_desclink(exe, args, host.root, host.env)
+        code, out = run_desclink(exe, args, host.root, first_env)
         check(results, f"desclink {args[0]} ends with 0 and names FBB's yapplbl.dat", code == 0 and placed in out, out)
     expected = [("C:\\\\packet\\" + n, t) for n, t in files] + [("C:\\yapp\\\\yread.txt", "Voor wie YAPP spreekt")]
     check(results, "yapplbl.dat holds one record per file, in xfbbd's virtual path", labels_in(host) == expected,
