@@ -179,7 +179,10 @@ FbbUse fbb_using(std::string_view directory, std::string_view proc) {
     if (!is_fbb_daemon(process) || has_ended(process)) continue;
     switch (judge(process, *target)) {
       case Verdict::Uses: use.users.push_back(pid); break;
-      case Verdict::Unknown: use.unknown.push_back(pid); break;
+      case Verdict::Unknown:
+        // One that ended while it was looked at uses nothing any more.
+        if (dir_id(process) && !has_ended(process)) use.unknown.push_back(pid);
+        break;
       case Verdict::DoesNotUse: break;
     }
   }

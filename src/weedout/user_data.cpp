@@ -1,7 +1,8 @@
 // WEEDOUT: the user record, the key order and the date test.
 #include "weedout/user_data.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <ctime>
 
 #include "common/words.h"
 
@@ -37,15 +38,10 @@ std::uint16_t flags_of(Record user, const Layout& layout) {
 }
 
 std::string date_of(std::uint64_t seconds) {
-  // The civil date of a day count (H. Hinnant's days-to-civil, for days since 1970).
-  const std::int64_t z = static_cast<std::int64_t>(seconds / 86400) + 719468;
-  const std::int64_t era = z / 146097, doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
-  char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(yoe + era * 400 + (month <= 2)),
-                static_cast<long long>(month), static_cast<long long>(day));
+  const auto t = static_cast<std::time_t>(std::min<std::uint64_t>(seconds, std::uint64_t{1} << 40));
+  std::tm tm{};
+  char text[32] = "?";
+  if (::gmtime_r(&t, &tm) != nullptr) (void)std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
   return text;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,7 +42,14 @@ std::optional<Exit> refuse_live_list(common::Platform& os, Report& report, const
   if (!host_path) return std::nullopt;  // no list: opening it fails
   const std::size_t slash = host_path->rfind('/');
   if (slash == std::string::npos) return std::nullopt;
-  const host::FbbUse use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+  host::FbbUse use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+  if (use.users.empty() && !use.unknown.empty()) {
+    // An xfbbd that is starting or ending cannot always be read whole: one
+    // more look a moment later. One that stays unreadable is refused.
+    const timespec pause{0, 250'000'000};
+    (void)::nanosleep(&pause, nullptr);
+    use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+  }
   if (use.clear()) return std::nullopt;
   std::string pids;
   for (int pid : use.users.empty() ? use.unknown : use.users) pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
@@ -69,7 +77,7 @@ std::string progress_mark(std::uint64_t n) {
 int run(common::Platform& os, const common::CommandTail& tail) { return run_with(os, tail, Buffers{}); }
 
 int run_with(common::Platform& os, const common::CommandTail& command, const Buffers& buffers, std::string_view proc) {
-  // The options are taken out; what is left is the Part's command line.
+  // The options are taken out; what is left is the command line of old, one word of weeks.
   bool dry_run = false, keep_flagged = false;
   std::vector<std::string_view> words;
   for (std::size_t i = 1; i <= command.count(); ++i) {

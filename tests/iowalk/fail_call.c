@@ -7,6 +7,9 @@
  *   IOWALK_K      which call fails, counted from 1 over the whole family
  *   IOWALK_ERRNO  EIO (the default), ENOSPC or EMFILE
  *   IOWALK_ONLY   where set, only calls on paths holding this text count
+ *   IOWALK_ROOT   where set, calls on absolute paths outside it do not count
+ *                 (what the machine's other processes change, such as /proc
+ *                 and their configuration, would move the count between runs)
  *   IOWALK_REPORT a file that gets one line when the fault fires:
  *                 "<function> <file> <file|dir|other> <written|unwritten>",
  *                 written when this process wrote through the descriptor
@@ -91,10 +94,12 @@ static int fires(int family, const char* function, int dirfd, const char* path, 
   if (chosen == -1) setup();
   if (family != chosen) return 0;
   const char* only = getenv("IOWALK_ONLY");
-  if (only != NULL) {
+  const char* root = getenv("IOWALK_ROOT");
+  if (only != NULL || root != NULL) {
     char target[4096];
     target_of(path, fd, target, sizeof target);
-    if (strstr(target, only) == NULL) return 0;
+    if (only != NULL && strstr(target, only) == NULL) return 0;
+    if (root != NULL && target[0] == '/' && strncmp(target, root, strlen(root)) != 0) return 0;
   }
   /* Threads of one run may call side by side. */
   if (__atomic_add_fetch(&seen, 1, __ATOMIC_RELAXED) != fail_at) return 0;

@@ -134,6 +134,7 @@ e2e::Outcome run_faulted(const Walk& w, const e2e::TempDir& dir, const std::stri
   std::string& preload = how.env["LD_PRELOAD"];
   preload = preload.empty() ? FAIL_CALL_LIBRARY : std::string(FAIL_CALL_LIBRARY) + ":" + preload;
   how.env["IOWALK_CALL"] = family;
+  how.env["IOWALK_ROOT"] = std::filesystem::canonical(dir.path()).string();
   how.env["IOWALK_K"] = std::to_string(k);
   how.env["IOWALK_ERRNO"] = error;
   how.env["IOWALK_REPORT"] = (scratch / "fired").string();
@@ -268,7 +269,9 @@ Walk weedout_walk(const std::string& list, const std::string& only = "") {
     if (!only.empty()) r.env["IOWALK_ONLY"] = only;
     return r;
   };
-  w.codes = {0, 1, 2, 3, 4, 5, 8, 100, 101};
+  // 11: a failed read of a running xfbbd's /proc entries leaves it unknown,
+  // and the list is left alone.
+  w.codes = {0, 1, 2, 3, 4, 5, 8, 11, 100, 101};
   w.reports = {100, 101};
   w.claims_success = [](const e2e::Outcome& r) {
     return r.code == 0 && r.out.ends_with("Finished.\r\n");

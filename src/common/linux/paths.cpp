@@ -207,6 +207,12 @@ DosResult<std::string> resolve(std::string_view path, Purpose purpose) {
   // "C:\" and "/" name a directory itself.
   if (parts.empty()) return base.empty() ? std::string(".") : base;
 
+  // A path whose every part is spelt as on disk is found in one look-up:
+  // the walk below would take each part as it is and give the same name.
+  std::string exact = base;
+  for (std::string_view part : parts) exact = join(exact, part);
+  if (exists(exact)) return exact;
+
   std::string dir = base;
   DosError error = DosError::None;
   for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
