@@ -78,12 +78,12 @@ bool read_start(File& file, std::span<std::byte> want) {
 }
 
 // Why the list ended in an incomplete record, said after ERROR 3.
-std::string size_cause(std::uint64_t length, const Layout& layout, const std::string& stated) {
-  if (length == 0) return std::string(texts::empty_cause);
-  std::string cause = std::string(texts::size_cause) + std::to_string(length);
-  if (!stated.empty())
-    return cause + std::string(texts::size_cause_set_lead) + std::to_string(layout.record_size) +
-           std::string(texts::size_cause_set) + stated + std::string(texts::size_cause_set_end);
+std::string size_cause(const ListFile& file) {
+  if (file.length == 0) return std::string(texts::empty_cause);
+  std::string cause = std::string(texts::size_cause) + std::to_string(file.length);
+  if (!file.stated.empty())
+    return cause + std::string(texts::size_cause_set_lead) + std::to_string(file.layout.record_size) +
+           std::string(texts::size_cause_set) + file.stated + std::string(texts::size_cause_set_end);
   return cause + std::string(texts::size_cause_any);
 }
 
@@ -97,12 +97,10 @@ std::string size_cause(std::uint64_t length, const Layout& layout, const std::st
 // alone is also that of a DOS list ending in a piece of a record (20 bytes
 // past 1 record, 40 past 2...): where its records are DOS records and no
 // 380-byte ones, it is refused.
-std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& source, std::uint64_t length,
-                                  const std::string& list_path, Layout& layout, std::string& stated) {
-  layout = host::user_record_32;
-  stated.clear();
+std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& source, ListFile& file) {
+  const std::uint64_t length = file.length;
   auto refuse = [&](std::string_view why, std::string_view advice = texts::state_it) {
-    report.fail_on(texts::failed, texts::error10, list_path, Exit::UnknownLayout);
+    report.fail_on(texts::failed, texts::error10, file.path, Exit::UnknownLayout);
     report.line(why);
     report.line(advice);
     return Exit::UnknownLayout;
@@ -121,7 +119,7 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
     if (!sample.take(os.memory, static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes))))
       return report.fail(texts::error9, Exit::NoMemory);
     if (!read_start(source, {sample.begin(), sample.size()}))
-      return report.fail_on(texts::failure, texts::error3, list_path, Exit::ReadFault);
+      return report.fail_on(texts::failure, texts::error3, file.path, Exit::ReadFault);
     by_content = fit_by_content({sample.begin(), sample.size()});
   }
   if (statement.layout) {
@@ -131,19 +129,19 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
                         std::string(texts::records_but) + std::string(is_32 ? texts::name_64 : texts::name_32) +
                         std::string(texts::ones),
                     texts::remove_it);
-    layout = *statement.layout;
-    stated = statement.setting;
+    file.layout = *statement.layout;
+    file.stated = statement.setting;
     return std::nullopt;
   }
   if (by_length == Fit::Dos || by_length == Fit::Neither) return std::nullopt;
   if (by_length == Fit::Wide) {
     if (by_content == Fit::Dos) return refuse(texts::dos_cut_short);
-    layout = host::user_record_64;
+    file.layout = host::user_record_64;
     return std::nullopt;
   }
   switch (by_content) {
     case Fit::Dos: return std::nullopt;
-    case Fit::Wide: layout = host::user_record_64; return std::nullopt;
+    case Fit::Wide: file.layout = host::user_record_64; return std::nullopt;
     default: return refuse(texts::both_fit);
   }
 }
@@ -169,7 +167,7 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
     if (got == RecordReader::Got::End) break;
     if (got != RecordReader::Got::Record) {
       report.fail_on(texts::failure, texts::error3, file.path, Exit::ReadFault);
-      if (got == RecordReader::Got::ShortEnd) report.line(size_cause(file.length, file.layout, file.stated));
+      if (got == RecordReader::Got::ShortEnd) report.line(size_cause(file));
       return Exit::ReadFault;
     }
     Record user = reader.take();

@@ -42,13 +42,14 @@ std::optional<Exit> refuse_live_list(common::Platform& os, Report& report, const
   if (!host_path) return std::nullopt;  // no list: opening it fails
   const std::size_t slash = host_path->rfind('/');
   if (slash == std::string::npos) return std::nullopt;
-  host::FbbUse use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+  const std::string directory = host_path->substr(0, slash + 1);
+  host::FbbUse use = host::fbb_using(directory, proc);
   if (use.users.empty() && !use.unknown.empty()) {
     // An xfbbd that is starting or ending cannot always be read whole: one
     // more look a moment later. One that stays unreadable is refused.
     const timespec pause{0, 250'000'000};
     (void)::nanosleep(&pause, nullptr);
-    use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+    use = host::fbb_using(directory, proc);
   }
   if (use.clear()) return std::nullopt;
   std::string pids;
@@ -117,7 +118,7 @@ int run_with(common::Platform& os, const common::CommandTail& command, const Buf
   }
   auto list_bytes = (*source)->size();
   ListFile file{list_path, list_bytes ? *list_bytes : 0, host::user_record_32, {}};
-  if (auto exit = choose_layout(os, report, **source, file.length, list_path, file.layout, file.stated)) {
+  if (auto exit = choose_layout(os, report, **source, file)) {
     (void)(*source)->close();  // only read so far
     return to_int(*exit);
   }
