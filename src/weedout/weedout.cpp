@@ -143,25 +143,23 @@ int run_with(common::Platform& os, const common::CommandTail& command, const Buf
 
   // The reading pass: kinds, counts and the list of the active users.
   UserList list(os.memory);
-  if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
+  list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(file.length / record_size, UserList::none)));
   Counts counts;
   PurgedUsers purged(os.memory);
   if (auto exit = read_pass(report, **source, file, {buffer.begin(), buffer.size()}, rules, list, counts, purged))
     return to_int(*exit);
+  // Had once the list is built, so that it never adds to the replay's peak.
+  Gathering room;
+  if (!dry_run && !room.take(os.memory, {buffer.begin(), buffer.size()}, record_size, buffers.write_records, list.size()))
+    return to_int(report.fail(texts::error9, Exit::NoMemory));
+  report.line(texts::done);
+  show_statistics(report, counts);
   if (dry_run) {
     (void)(*source)->close();  // only read
-    report.line(texts::done);
-    show_statistics(report, counts);
     for (const PurgedUser& user : purged.all()) report.line(std::string(texts::would_purge) + purge_line(user));
     report.line(texts::dry_run_done);
     return to_int(Exit::Finished);
   }
-  // Had once the list is built, so that it never adds to the replay's peak.
-  Gathering room;
-  if (!room.take(os.memory, {buffer.begin(), buffer.size()}, record_size, buffers.write_records, list.size()))
-    return to_int(report.fail(texts::error9, Exit::NoMemory));
-  report.line(texts::done);
-  show_statistics(report, counts);
 
   // The writing pass. A leftover INF.$$$ is overwritten: removed, then made
   // anew with no more rights than INF.SYS, as it holds the same users and
