@@ -23,19 +23,18 @@ class RecordReader {
 
   RecordReader(File& file, std::span<std::byte> buffer, std::size_t record_size)
       : file_(file), buffer_(buffer), record_size_(record_size) {
-    auto size = file_.size();
-    if (size) length_ = *size;
-    else size_known_ = false;
+    if (auto size = file_.size()) length_ = *size;
   }
 
   Got next() {
     if (at_ < have_) return Got::Record;
-    if (position_ == length_ && position_ > 0) return Got::End;
+    // A list of unknown length fails at its first read.
+    if (!length_) return Got::Fault;
     // An empty list, or an incomplete last record, fails at its read.
-    if (!size_known_) return Got::Fault;
-    if (length_ - position_ < record_size_) return Got::ShortEnd;
+    if (position_ == *length_ && position_ > 0) return Got::End;
+    if (*length_ - position_ < record_size_) return Got::ShortEnd;
     at_ = have_ = 0;
-    std::uint64_t whole = (length_ - position_) / record_size_ * record_size_;
+    std::uint64_t whole = (*length_ - position_) / record_size_ * record_size_;
     std::size_t want = single_ ? record_size_ : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
     auto got = file_.read(buffer_.first(want));
     if (!got || *got < want) {
@@ -58,11 +57,10 @@ class RecordReader {
   File& file_;
   std::span<std::byte> buffer_;
   std::size_t record_size_;
-  std::uint64_t length_ = 0;
+  std::optional<std::uint64_t> length_;
   std::uint64_t position_ = 0;  // of the first byte not yet in the buffer
   std::size_t have_ = 0;
   std::size_t at_ = 0;
-  bool size_known_ = true;
   bool single_ = false;
 };
 

@@ -104,10 +104,7 @@ class OrderedList {
       if (static_cast<double>(count + 1) >= limit || size_less_1 / (count + 1) < 2) continue;
       const std::uint64_t step = size_less_1 / (count + 1);
       std::uint64_t label = lo;
-      for (std::uint32_t x = first;; x = at_[x].next, label += step) {
-        at_[x].label = label;
-        if (x == last) break;
-      }
+      for (std::uint32_t x = first; x != at_[last].next; x = at_[x].next, label += step) at_[x].label = label;
       return;
     }
   }

@@ -54,9 +54,8 @@ std::optional<Exit> refuse_live_list(common::Platform& os, Report& report, const
   if (use.clear()) return std::nullopt;
   std::string pids;
   for (int pid : use.users.empty() ? use.unknown : use.users) pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
-  report.line(texts::failed);
-  report.line(std::string(use.users.empty() ? texts::error11_unknown : texts::error11) + pids + std::string(texts::stop_fbb));
-  return Exit::LiveList;
+  return report.fail(std::string(use.users.empty() ? texts::error11_unknown : texts::error11) + pids + std::string(texts::stop_fbb),
+                     Exit::LiveList);
 }
 
 }  // namespace
