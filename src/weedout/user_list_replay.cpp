@@ -55,12 +55,12 @@ class OrderedList {
  public:
   bool take(common::Memory& memory, std::uint32_t n) {
     if (!at_.take(memory, n + std::size_t{1})) return false;
-    front_ = tail_ = n;
+    tail_ = n;
     at_[n] = Links{0, no_node, no_node};
     return true;
   }
 
-  std::uint32_t front() const { return front_; }
+  std::uint32_t front() const { return static_cast<std::uint32_t>(at_.size() - 1); }
   std::uint32_t tail() const { return tail_; }
   std::uint32_t next(std::uint32_t x) const { return at_[x].next; }
   std::uint32_t prev(std::uint32_t x) const { return at_[x].prev; }
@@ -115,7 +115,6 @@ class OrderedList {
     std::uint32_t prev;
   };
   Room<Links> at_;
-  std::uint32_t front_ = 0;
   std::uint32_t tail_ = 0;
 };
 
