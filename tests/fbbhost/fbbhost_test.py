@@ -852,6 +852,23 @@ def weedout_case(host, program, transcript, results):
         check(results, "weedout itself refuses the list of a running xfbbd, naming it",
               direct.returncode == 11 and b"ERROR 11: FBB is running on this user list (xfbbd, PID " in direct.stdout
               and not os.path.exists(os.path.join(host.var, "inf.old")), direct.stdout[-400:])
+        stop(host.daemon)
+        # Started elsewhere, its data directory named through a link and a
+        # trailing "/": the script's look at xfbbd's directory misses it, and
+        # weedout's own check refuses.
+        link = os.path.join(host.root, "data-link")
+        os.symlink(host.var, link)
+        with open(conf) as f:
+            plain = f.read()
+        host.write("etc/fbb.conf", plain + f"data = {link}/\n")
+        host.start(cwd=host.root)
+        host.write("etc/fbb.conf", plain)
+        before = open(inf, "rb").read()
+        elsewhere = maintenance()
+        check(results, "xfbbd started elsewhere, its data directory through a link: the script's weedout refuses",
+              elsewhere.returncode == 11 and b"ERROR 11: FBB is running on this user list (xfbbd, PID "
+              + str(host.daemon.pid).encode() + b")" in elsewhere.stdout and open(inf, "rb").read() == before
+              and not os.path.exists(os.path.join(host.var, "inf.old")), elsewhere.stdout[-400:] + elsewhere.stderr)
     stop(host.daemon)
     host.daemon = None
 
