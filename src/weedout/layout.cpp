@@ -10,13 +10,12 @@ namespace {
 // 1 January 1980, where the DOS clock begins.
 constexpr std::uint64_t dos_epoch = 315532800;
 
-std::uint8_t byte_at(Record user, std::size_t i) { return static_cast<std::uint8_t>(user[i]); }
-
 bool call_shaped(Record user) {
+  const UserItem call = call_sign_of(user);
   std::size_t n = 0;
   bool digit = false, letter = false;
-  for (; n < 7 && byte_at(user, n) != 0; ++n) {
-    std::uint8_t c = byte_at(user, n);
+  for (; n < 7 && call[n] != 0; ++n) {
+    const std::uint8_t c = call[n];
     if (c >= '0' && c <= '9') digit = true;
     else if (c >= 'A' && c <= 'Z') letter = true;
     else return false;
@@ -25,29 +24,24 @@ bool call_shaped(Record user) {
   // user gives after the call (N1ABC-99), as a byte.
   if (n == 7) return false;
   // FBB takes SYSOP and WP as call signs too, and registers users by them.
-  std::string_view call(reinterpret_cast<const char*>(user.data()), n);
-  return (n >= 3 && digit && letter) || call == "SYSOP" || call == "WP";
+  const std::string_view name(reinterpret_cast<const char*>(call.data()), n);
+  return (n >= 3 && digit && letter) || name == "SYSOP" || name == "WP";
 }
 
-bool zero(Record user, std::size_t from, std::size_t count) {
-  for (std::size_t i = from; i < from + count; ++i)
-    if (byte_at(user, i) != 0) return false;
-  return true;
+Fit fit(bool dos, bool wide) {
+  if (dos) return wide ? Fit::Either : Fit::Dos;
+  return wide ? Fit::Wide : Fit::Neither;
 }
 
 }  // namespace
 
 Fit fit_by_length(std::uint64_t length) {
-  bool dos = length > 0 && length % host::user_record_32.record_size == 0;
-  bool wide = length > 0 && length % host::user_record_64.record_size == 0;
-  if (dos && wide) return Fit::Either;
-  if (dos) return Fit::Dos;
-  if (wide) return Fit::Wide;
-  return Fit::Neither;
+  return fit(length > 0 && length % host::user_record_32.record_size == 0,
+             length > 0 && length % host::user_record_64.record_size == 0);
 }
 
 bool could_be(Record user, const Layout& layout) {
-  if (byte_at(user, 0) == 0) return true;
+  if (user[0] == std::byte{0}) return true;
   if (!call_shaped(user)) return false;
   // FBB keeps four longs in a row, the last connection the third of them:
   // the last message number, the connection count, the last connection and
@@ -55,7 +49,7 @@ bool could_be(Record user, const Layout& layout) {
   if (layout.last_connection_width == 8) {
     const std::size_t longs = layout.last_connection_offset - 2 * 8;
     for (std::size_t i = 0; i < 4; ++i)
-      if (!zero(user, longs + 8 * i + 4, 4)) return false;
+      if (number_at(user, longs + 8 * i + 4, 4) != 0) return false;
   }
   std::uint64_t last = last_connect_of(user, layout);
   return last == 0 || last >= dos_epoch;
@@ -67,12 +61,7 @@ Fit fit_by_content(std::span<const std::byte> sample) {
       if (!could_be(sample.subspan(at, layout.record_size), layout)) return false;
     return true;
   };
-  bool dos = all_could_be(host::user_record_32);
-  bool wide = all_could_be(host::user_record_64);
-  if (dos && wide) return Fit::Either;
-  if (dos) return Fit::Dos;
-  if (wide) return Fit::Wide;
-  return Fit::Neither;
+  return fit(all_could_be(host::user_record_32), all_could_be(host::user_record_64));
 }
 
 Statement stated_layout(const std::optional<std::string>& word_size, const std::optional<std::string>& weedout_layout) {

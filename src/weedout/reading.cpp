@@ -102,9 +102,7 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
   layout = host::user_record_32;
   stated.clear();
   auto refuse = [&](std::string_view why, std::string_view advice = texts::state_it) {
-    report.line(texts::failed);
-    report.say(texts::error10);
-    report.line(list_path);
+    report.fail_on(texts::failed, texts::error10, list_path, Exit::UnknownLayout);
     report.line(why);
     report.line(advice);
     return Exit::UnknownLayout;
@@ -122,12 +120,8 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
     Room<std::byte> sample;
     if (!sample.take(os.memory, static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes))))
       return report.fail(texts::error9, Exit::NoMemory);
-    if (!read_start(source, {sample.begin(), sample.size()})) {
-      report.line(texts::failure);
-      report.say(texts::error3);
-      report.line(list_path);
-      return Exit::ReadFault;
-    }
+    if (!read_start(source, {sample.begin(), sample.size()}))
+      return report.fail_on(texts::failure, texts::error3, list_path, Exit::ReadFault);
     by_content = fit_by_content({sample.begin(), sample.size()});
   }
   if (statement.layout) {
@@ -174,9 +168,7 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
     auto got = reader.next();
     if (got == RecordReader::Got::End) break;
     if (got != RecordReader::Got::Record) {
-      report.line(texts::failure);
-      report.say(texts::error3);
-      report.line(file.path);
+      report.fail_on(texts::failure, texts::error3, file.path, Exit::ReadFault);
       if (got == RecordReader::Got::ShortEnd) report.line(size_cause(file.length, file.layout, file.stated));
       return Exit::ReadFault;
     }

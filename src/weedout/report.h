@@ -31,6 +31,13 @@ class Report {
     line(error);
     return exit;
   }
+  // `head` ("FAILED." or "FAILURE."), then the error with the file it names.
+  Exit fail_on(std::string_view head, std::string_view error, std::string_view path, Exit exit) {
+    line(head);
+    say(error);
+    line(path);
+    return exit;
+  }
 
  private:
   common::Console& console_;

@@ -26,15 +26,18 @@ UserItem call_sign_of(Record user) {
   return key;
 }
 
-std::uint64_t last_connect_of(Record user, const Layout& layout) {
+std::uint64_t number_at(Record user, std::size_t offset, std::size_t width) {
   std::uint64_t value = 0;
-  for (std::size_t i = layout.last_connection_width; i > 0; --i)
-    value = value << 8 | byte_at(user, layout.last_connection_offset + i - 1);
+  for (std::size_t i = width; i > 0; --i) value = value << 8 | byte_at(user, offset + i - 1);
   return value;
 }
 
+std::uint64_t last_connect_of(Record user, const Layout& layout) {
+  return number_at(user, layout.last_connection_offset, layout.last_connection_width);
+}
+
 std::uint16_t flags_of(Record user, const Layout& layout) {
-  return static_cast<std::uint16_t>(byte_at(user, layout.flags_offset) | byte_at(user, layout.flags_offset + 1) << 8);
+  return static_cast<std::uint16_t>(number_at(user, layout.flags_offset, 2));
 }
 
 std::string date_of(std::uint64_t seconds) {

@@ -27,6 +27,8 @@ using DateField = std::uint32_t;
 using Record = std::span<const std::byte>;
 
 UserItem call_sign_of(Record user);
+// The unsigned little-endian number of `width` bytes at `offset`.
+std::uint64_t number_at(Record user, std::size_t offset, std::size_t width);
 // LASTCONNECT, unsigned, as wide as the layout keeps it.
 std::uint64_t last_connect_of(Record user, const Layout& layout);
 

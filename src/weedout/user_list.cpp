@@ -23,21 +23,17 @@ bool UserList::grow(std::size_t capacity) {
   return capacity > nodes_.size() && nodes_.grow(memory_, capacity, size_);
 }
 
-bool UserList::mixes_cases(const UserItem& user) const {
+// Notes the letters of the key by case; true when one of them has been met
+// in the other case at its position before. What is noted then no longer counts.
+bool UserList::mixes_cases(const UserItem& user) {
   for (std::size_t i = 0; i < 7; ++i) {
-    std::uint8_t c = user[i];
+    const std::uint8_t c = user[i];
     if (c >= 'a' && c <= 'z' && (upper_seen_[i] >> (c - 'a') & 1u)) return true;
     if (c >= 'A' && c <= 'Z' && (lower_seen_[i] >> (c - 'A') & 1u)) return true;
-  }
-  return false;
-}
-
-void UserList::note_cases(const UserItem& user) {
-  for (std::size_t i = 0; i < 7; ++i) {
-    std::uint8_t c = user[i];
     if (c >= 'a' && c <= 'z') lower_seen_[i] |= 1u << (c - 'a');
     if (c >= 'A' && c <= 'Z') upper_seen_[i] |= 1u << (c - 'A');
   }
+  return false;
 }
 
 bool UserList::add(const UserItem& user, std::uint32_t no) {
@@ -47,7 +43,6 @@ bool UserList::add(const UserItem& user, std::uint32_t no) {
   ++size_;
   // Once cases mix, finish() replays every insertion; nothing more to note.
   if (mixed_ || (mixed_ = mixes_cases(user))) return true;
-  note_cases(user);
   // With byte order the head is the first node of the least key so far; a
   // key equal to it goes in directly behind it.
   nodes_[n].next = n > 0 && packed(user) == packed(least_) ? 1 : 0;

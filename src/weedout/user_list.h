@@ -55,8 +55,7 @@ class UserList {
 
  private:
   bool grow(std::size_t capacity);
-  bool mixes_cases(const UserItem& user) const;
-  void note_cases(const UserItem& user);
+  bool mixes_cases(const UserItem& user);
   void link_sorted();
   bool replay();
 

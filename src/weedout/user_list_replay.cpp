@@ -215,31 +215,26 @@ class Index {
   // would put it.
   void insert(std::uint32_t x, std::uint64_t raw) {
     const Spots spots = locate(x, raw);
-    if (head_ == no_node) {
-      head_ = x;
-      head_raw_ = raw;
-      head_spots_ = spots;
+    if (head_ != no_node && !key_before(folded(raw), raw, folded(head_raw_), head_raw_)) {
+      std::uint32_t stop = no_node;
+      for (unsigned p = 0; p < 8; ++p) {
+        const std::uint32_t own = spots.own[p];
+        if (own == no_node) continue;
+        stop = nearer(stop, nearest(positions_[p], p < 7 ? own + 1 : own, spots.cut[p], false));
+        stop = nearer(stop, nearest(positions_[p], spots.resume[p], spots.end[p], true));
+      }
+      list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
+      note(x, spots);
       return;
     }
-    if (key_before(folded(raw), raw, folded(head_raw_), head_raw_)) {
-      // The old head becomes the first node behind the new one.
+    // A new head: the old one becomes the first node behind it.
+    if (head_ != no_node) {
       list_.insert_after(list_.front(), head_);
       note(head_, head_spots_);
-      head_ = x;
-      head_raw_ = raw;
-      head_spots_ = spots;
-      return;
     }
-    std::uint32_t stop = no_node;
-    for (unsigned p = 0; p < 8; ++p) {
-      const std::uint32_t own = spots.own[p];
-      if (own == no_node) continue;
-      const Position& at = positions_[p];
-      stop = nearer(stop, nearest(at, p < 7 ? own + 1 : own, spots.cut[p]));
-      stop = nearer(stop, nearest_to_end(at, spots.resume[p], spots.end[p]));
-    }
-    list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
-    note(x, spots);
+    head_ = x;
+    head_raw_ = raw;
+    head_spots_ = spots;
   }
 
   // The list from the head on, as NEXT links of the nodes; gives the head's node.
@@ -255,30 +250,22 @@ class Index {
   }
 
  private:
-  // Each step is taken for all eight positions before the next, so that the
-  // loads of one step do not wait on one another.
   Spots locate(std::uint32_t x, std::uint64_t raw) const {
     Spots spots;
     const unsigned parts = parts_[x];
     for (unsigned p = 0; p < 8; ++p) {
       spots.own[p] = no_node;
       if (!(parts >> p & 1u)) continue;
+      const Position& at = positions_[p];
       // The block starts at the last start at or before the node's rank.
-      const Start& word = positions_[p].starts[x / 64];
-      spots.end[p] = word.before + static_cast<std::uint32_t>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
-    }
-    for (unsigned p = 0; p < 8; ++p) {
-      if (!(parts >> p & 1u)) continue;
-      spots.start[p] = positions_[p].base[spots.end[p]];
-      spots.end[p] = positions_[p].base[spots.end[p] + 1];
-    }
-    for (unsigned p = 0; p < 8; ++p) {
-      if (!(parts >> p & 1u)) continue;
-      const std::uint8_t* r = positions_[p].raw.begin();
-      const std::uint32_t end = spots.end[p];
+      const Start& word = at.starts[x / 64];
+      const std::uint32_t block =
+          word.before + static_cast<std::uint32_t>(std::popcount(word.bits & (~std::uint64_t{0} >> (63 - x % 64)))) - 1;
+      const std::uint8_t* r = at.raw.begin();
+      const std::uint32_t end = at.base[block + 1];
       const std::uint8_t mine = byte_of(raw, p);
       // Every key's own raw byte is among its block's classes.
-      const std::uint32_t own = below(r, spots.start[p], end, mine);
+      const std::uint32_t own = below(r, at.base[block], end, mine);
       std::uint32_t from = p < 7 ? own + 1 : own;
       std::uint32_t cut = from;
       if (p < 7 && mine >= 'A' && mine <= 'Z') {
@@ -287,6 +274,8 @@ class Index {
         from = cut < end && r[cut] == mine + 0x20u ? cut + 1 : cut;
       }
       spots.own[p] = own;
+      spots.start[p] = at.base[block];
+      spots.end[p] = end;
       spots.cut[p] = cut;
       spots.resume[p] = from;
     }
@@ -329,20 +318,15 @@ class Index {
     return c;
   }
 
-  // The node nearest the front among the classes [from, to).
-  std::uint32_t nearest(const Position& at, std::uint32_t from, std::uint32_t to) const {
+  // The node nearest the front among the classes [from, to); where `to` is
+  // the end of the block, one tail stands for all buckets from the first whole one.
+  std::uint32_t nearest(const Position& at, std::uint32_t from, std::uint32_t to, bool to_end) const {
     std::uint32_t best = no_node;
     for (; from < to && from % bucket_size != 0; ++from) best = nearer(best, at.first[from]);
+    if (to_end) return from < to ? nearer(best, at.tail[from / bucket_size]) : best;
     for (; from + bucket_size <= to; from += bucket_size) best = nearer(best, at.bucket[from / bucket_size]);
     for (; from < to; ++from) best = nearer(best, at.first[from]);
     return best;
-  }
-
-  // The same for [from, end) where `end` is the end of the block.
-  std::uint32_t nearest_to_end(const Position& at, std::uint32_t from, std::uint32_t end) const {
-    std::uint32_t best = no_node;
-    for (; from < end && from % bucket_size != 0; ++from) best = nearer(best, at.first[from]);
-    return from < end ? nearer(best, at.tail[from / bucket_size]) : best;
   }
 
   // One sweep of the keys in their order finds the blocks of position p:

@@ -126,12 +126,8 @@ int run_with(common::Platform& os, const common::CommandTail& command, const Buf
   if (!dry_run) {
     lock = common::RunLock::take(os.files, list_path, common::WhenHeld::Refuse);
     if (lock.busy()) return to_int(report.fail(texts::error12, Exit::Busy));
-    if (lock.failed()) {
-      report.line(texts::failed);
-      report.say(texts::error4);
-      report.line(common::lock_path_for(list_path));
-      return to_int(Exit::CantCreate);
-    }
+    if (lock.failed())
+      return to_int(report.fail_on(texts::failed, texts::error4, common::lock_path_for(list_path), Exit::CantCreate));
     if (auto exit = refuse_live_list(os, report, list_path, proc)) return to_int(*exit);
   }
   const std::size_t record_size = file.layout.record_size;
@@ -171,12 +167,7 @@ int run_with(common::Platform& os, const common::CommandTail& command, const Buf
   // passwords.
   report.say(texts::creating);
   auto target = os.files.create_temporary(new_path, list_path);  // TARGET
-  if (!target) {
-    report.line(texts::failed);
-    report.say(texts::error4);
-    report.line(new_path);
-    return to_int(Exit::CantCreate);
-  }
+  if (!target) return to_int(report.fail_on(texts::failed, texts::error4, new_path, Exit::CantCreate));
   report.line(texts::ok);
   report.line(texts::writing);
   report.say(texts::pass_indent);

@@ -7,29 +7,6 @@ namespace weedout {
 
 using common::File;
 
-namespace {
-
-// The pieces one read fills, in file order; a record that lies in memory
-// right behind the last piece joins it.
-class ReadPieces {
- public:
-  explicit ReadPieces(std::span<std::byte>* pieces) : pieces_(pieces) {}
-  void add(std::byte* at, std::size_t bytes) {
-    if (count_ > 0 && pieces_[count_ - 1].data() + pieces_[count_ - 1].size() == at)
-      pieces_[count_ - 1] = {pieces_[count_ - 1].data(), pieces_[count_ - 1].size() + bytes};
-    else
-      pieces_[count_++] = {at, bytes};
-  }
-  std::span<const std::span<std::byte>> all() const { return {pieces_, count_}; }
-  void clear() { count_ = 0; }
-
- private:
-  std::span<std::byte>* pieces_;
-  std::size_t count_ = 0;
-};
-
-}  // namespace
-
 bool Gathering::take(common::Memory& memory, std::span<std::byte> buffer, std::size_t size, std::size_t most,
                      std::size_t active) {
   window = buffer;
@@ -57,7 +34,15 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
   std::byte* out = room.out.begin();
   Place* places = room.places.begin();
   const std::size_t window_records = std::max<std::size_t>(room.window.size() / record_size, 1);
-  ReadPieces pieces(room.pieces.begin());
+  std::span<std::byte>* pieces = room.pieces.begin();
+  std::size_t piece_count = 0;
+  // A record that lies in memory right behind the last piece joins it.
+  auto add_piece = [&](std::byte* at, std::size_t bytes) {
+    if (piece_count > 0 && pieces[piece_count - 1].data() + pieces[piece_count - 1].size() == at)
+      pieces[piece_count - 1] = {pieces[piece_count - 1].data(), pieces[piece_count - 1].size() + bytes};
+    else
+      pieces[piece_count++] = {at, bytes};
+  };
   count = 0;
   std::uint32_t node = list.top();
   while (node != UserList::none) {
@@ -79,14 +64,14 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
         ++used;
         last = j;
       }
-      pieces.clear();
+      piece_count = 0;
       for (std::size_t k = i; k <= last; ++k) {
         if (k > i && places[k].no - places[k - 1].no > 1)
-          pieces.add(room.window.data(), static_cast<std::size_t>(places[k].no - places[k - 1].no - 1) * record_size);
-        pieces.add(out + std::size_t{places[k].at} * record_size, record_size);
+          add_piece(room.window.data(), static_cast<std::size_t>(places[k].no - places[k - 1].no - 1) * record_size);
+        add_piece(out + std::size_t{places[k].at} * record_size, record_size);
       }
       std::size_t got = 0;
-      if (auto r = source.read_at(first * record_size, pieces.all())) got = *r / record_size;
+      if (auto r = source.read_at(first * record_size, {pieces, piece_count})) got = *r / record_size;
       if (got == 0) {
         filled = n;
         for (std::size_t k = i; k < n; ++k) filled = std::min<std::size_t>(filled, places[k].at);

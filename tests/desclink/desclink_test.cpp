@@ -344,3 +344,21 @@ TEST_F(Desclink, AFailedClosingInTheExistenceTestIsARunTimeError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The DOS tree's label file is appended to in place: a second run waits for
+// the first, and one that waited in vain appends nothing.
+TEST_F(Desclink, ARunThatWaitedInVainForAnotherAppendsNothing) {
+  p.files.put(area + "DESCRIPT.ION", "readme.txt Lees dit eerst\r\n");
+  put_area_file("README.TXT");
+  p.files.put(labels, std::string(128, 'K'));
+  p.files.hold_lock("C:\\FBB\\SYSTEM\\YAPPLBL.LCK");
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(window(), "Een andere DESCLINK werkt na 10 seconden nog aan " + labels +
+                          "\r\n(C:\\FBB\\SYSTEM\\YAPPLBL.LCK).\r\nEr is niets geschreven in " + labels + ".\r\n");
+  EXPECT_EQ(p.files.get(labels), std::string(128, 'K'));
+  EXPECT_EQ(p.screen.shape, common::normal_cursor_shape);
+}
+
+}  // namespace

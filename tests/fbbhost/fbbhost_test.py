@@ -493,9 +493,6 @@ BBS_PROMPT_ANY = rb"\(\d+\) N0BBS BBS \(H for help\) >"
 # The label record: 168 bytes in the 64-bit build, 160 in the 32-bit one (its 4-byte
 # index and time leave 24 bytes unused).
 LABEL_RECORD = 168 if WORD_BITS == 64 else 160
-# DESCLINK writes 168-byte labels whatever FBB it serves: until it writes a 32-bit
-# FBB's own, its cases on a 32-bit FBB are skipped.
-DESCLINK_KNOWS_32_BIT_LABELS = False
 SYSOP_FLAG = 0x08                         # in the user's flags
 
 
@@ -562,8 +559,11 @@ def desclink_case(host, program, transcript, results):
     host.write("var/fbbdos/yapp/yread.txt", "Voor YAPP\r\n")
     host.write("var/fbbdos/yapp/descript.ion", "yread.txt Voor wie YAPP spreekt\r\n")
     placed = b"4DOS omschrijvingen geplaatst in " + label_file.encode() + b"\r\n"
+    # Another architecture's FBB beside this machine's own: its word size is
+    # stated, as the sysop of such a tree states it.
+    env = dict(host.env, FBB_WORD_SIZE=str(WORD_BITS)) if FOREIGN_ARCH else host.env
     for args in (["C:\\PACKET"], [yapp]):
-        code, out = run_desclink(exe, args, host.root, host.env)
+        code, out = run_desclink(exe, args, host.root, env)
         check(results, f"desclink {args[0]} ends with 0 and names FBB's yapplbl.dat", code == 0 and placed in out, out)
     expected = [("C:\\\\packet\\" + n, t) for n, t in files] + [("C:\\yapp\\\\yread.txt", "Voor wie YAPP spreekt")]
     check(results, "yapplbl.dat holds one record per file, in xfbbd's virtual path", labels_in(host) == expected,
@@ -584,7 +584,7 @@ def desclink_case(host, program, transcript, results):
     size = os.path.getsize(label_file)
     for run in ("first", "second"):
         if run == "second":
-            code, out = run_desclink(exe, [], packet, host.env)
+            code, out = run_desclink(exe, [], packet, env)
             check(results, "a second run from inside the folder, while xfbbd runs, ends with 0", code == 0, out)
             check(results, "the second run keeps xfbbd's label and duplicates nothing",
                   sorted(labels_in(host)) == sorted(expected + [own]), labels_in(host))
@@ -840,9 +840,9 @@ def weedout_case(host, program, transcript, results):
     while time.monotonic() < end and not {"N1KEEP", "N1GONE"} <= users(inf).keys():
         time.sleep(0.2)
     if FOREIGN_ARCH:
-        # The script and weedout know xfbbd by its executable; a foreign one runs as qemu or its loader.
-        print("SKIP the script and weedout leave the list alone while xfbbd runs on it: xfbbd runs under "
-              + xfbbd_command()[0])
+        # A running xfbbd is known by its executable, and a foreign one runs as
+        # qemu-user or its loader: a machine of its own architecture runs it itself.
+        print("SKIP the refusals while xfbbd runs: this xfbbd runs under " + xfbbd_command()[0])
     else:
         running = maintenance()
         check(results, "the script leaves the list alone while xfbbd runs on it",
@@ -877,14 +877,15 @@ def weedout_case(host, program, transcript, results):
           written.keys())
     now = int(time.time())
     keep = bytearray(written["N1KEEP"])
-    keep[INF_PASSWORD:INF_PASSWORD + 13] = b"geheim".ljust(13, b"\0")  # a password, which must come through
+    flags, password = slice(INF_FLAGS, INF_FLAGS + 2), slice(INF_PASSWORD, INF_PASSWORD + 13)
+    keep[password] = b"geheim".ljust(13, b"\0")       # a password, which must come through
     keep = bytes(keep)
     gone = with_call(written["N1GONE"], "N1GONE", now - 20 * 7 * 86400)
     count = 6840 // INF_RECORD
     clones = [with_call(keep, f"N2X{chr(64 + i)}", now - 86400 * i) for i in range(1, count - 2)]
     # A sysop (FBB's S flag) not seen for 20 weeks: --keep-flagged keeps him.
     sysop = bytearray(with_call(keep, "N2XP", now - 20 * 7 * 86400))
-    sysop[INF_FLAGS:INF_FLAGS + 2] = struct.pack("<H", struct.unpack("<H", bytes(sysop[INF_FLAGS:INF_FLAGS + 2]))[0] | 0x0008)
+    sysop[flags] = struct.pack("<H", struct.unpack("<H", bytes(sysop[flags]))[0] | SYSOP_FLAG)
     clones.append(bytes(sysop))
     listed = [gone, keep] + clones[::-1]
     assert len(b"".join(listed)) == 6840
@@ -931,7 +932,6 @@ def weedout_case(host, program, transcript, results):
     stop(host.daemon)
     host.daemon = None
     after = users(inf).get("N1KEEP", b"")
-    flags, password = slice(INF_FLAGS, INF_FLAGS + 2), slice(INF_PASSWORD, INF_PASSWORD + 13)
     check(results, "xfbbd kept the user's flags and password",
           after[flags] == keep[flags] and after[password] == keep[password], after[flags] + after[password])
 
@@ -993,9 +993,6 @@ def main():
         if not os.access(built, os.X_OK):
             print(f"{'skipped' if skip_unbuilt else 'failed'}: {built} is not built")
             return SKIP if skip_unbuilt else 1
-    if case == "desclink" and WORD_BITS == 32 and not DESCLINK_KNOWS_32_BIT_LABELS:
-        print(f"skipped: desclink writes 168-byte labels; the {FOREIGN_ARCH} FBB reads 160-byte ones")
-        return SKIP
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, stopped_by_signal)
 
