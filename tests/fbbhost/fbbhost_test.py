@@ -813,10 +813,11 @@ def weedout_case(host, program, transcript, results):
     users and greets the purged one as new."""
     inf = os.path.join(host.var, "inf.sys")
     host.write("etc/sysopkit", "WEEDOUT_WEEKS=13\nWEEDOUT_OPTIONS=\n")
-    # A logger of the test's own, which keeps what the script sends to the system log.
+    # A logger of the test's own, which keeps what the script sends to the system log:
+    # its arguments, then each line it reads.
     logged = os.path.join(host.root, "logged")
     os.makedirs(os.path.join(host.root, "bin"), exist_ok=True)
-    host.write("bin/logger", f'#!/bin/sh\nprintf "%s\\n" "$*" >> {logged}\n', mode=0o755)
+    host.write("bin/logger", f'#!/bin/sh\nprintf "%s\\n" "$*" >> {logged}\ncat >> {logged}\n', mode=0o755)
     env = dict(host.env, WEEDOUT=program, SYSOPKIT_DEFAULTS=os.path.join(host.root, "etc", "sysopkit"),
                PATH=os.path.join(host.root, "bin") + ":" + os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
@@ -914,7 +915,7 @@ def weedout_case(host, program, transcript, results):
           list(kept))
     log_text = open(logged).read() if os.path.exists(logged) else ""
     check(results, "the purged user goes to the system log, and nobody else",
-          log_text.startswith("-t weedout -- purged N1GONE, last connected ") and log_text.count("\n") == 1
+          log_text.startswith("-t weedout\npurged N1GONE, last connected ") and log_text.count("\n") == 2
           and b"purged" not in run.stderr, log_text + run.stderr.decode("latin-1"))
 
     host.start()
