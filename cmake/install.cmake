@@ -39,9 +39,9 @@ add_custom_command(OUTPUT ${readme_gz}
   COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/README.md > ${readme_gz}
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md VERBATIM)
 # The pages the README links for the sysop: each program in full, FBB on
-# Linux, the DOS layer, the tests, the code's map; gzipped the same way.
+# Linux, the DOS layer, the tests, the benchmarks, the code's map; gzipped the same way.
 set(sysopkit_pages)
-foreach(page msggate partgrab weedout talix dedezo daystamp desclink partpost fbb-linux platform tests hacking)
+foreach(page msggate partgrab weedout talix dedezo daystamp desclink partpost fbb-linux platform tests benchmarks hacking)
   set(page_gz ${CMAKE_BINARY_DIR}/doc/docs/${page}.md.gz)
   add_custom_command(OUTPUT ${page_gz}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc/docs

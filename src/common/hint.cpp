@@ -2,6 +2,8 @@
 #include "common/hint.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 namespace common {
@@ -11,11 +13,19 @@ std::vector<std::string>& noted() {
   static std::vector<std::string> list;
   return list;
 }
+// The hashes of the texts noted: a program may note one hint a record (WEEDOUT
+// names every purged user), and a look through the whole list for each would
+// take minutes over a long list. Only a hash seen before costs that look.
+std::unordered_set<std::size_t>& hashes() {
+  static std::unordered_set<std::size_t> set;
+  return set;
+}
 }  // namespace
 
 void hint(std::string_view text) {
   auto& list = noted();
-  if (std::find(list.begin(), list.end(), text) == list.end()) list.emplace_back(text);
+  const bool new_hash = hashes().insert(std::hash<std::string_view>{}(text)).second;
+  if (new_hash || std::find(list.begin(), list.end(), text) == list.end()) list.emplace_back(text);
 }
 
 namespace {
@@ -27,6 +37,9 @@ bool take_failed_run() { return std::exchange(failed_run, false); }
 
 const std::vector<std::string>& hints() { return noted(); }
 
-std::vector<std::string> take_hints() { return std::exchange(noted(), {}); }
+std::vector<std::string> take_hints() {
+  hashes().clear();
+  return std::exchange(noted(), {});
+}
 
 }  // namespace common

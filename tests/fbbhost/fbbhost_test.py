@@ -813,10 +813,11 @@ def weedout_case(host, program, transcript, results):
     users and greets the purged one as new."""
     inf = os.path.join(host.var, "inf.sys")
     host.write("etc/sysopkit", "WEEDOUT_WEEKS=13\nWEEDOUT_OPTIONS=\n")
-    # A logger of the test's own, which keeps what the script sends to the system log.
+    # A logger of the test's own, which keeps what the script sends to the system log:
+    # its arguments, then each line it reads.
     logged = os.path.join(host.root, "logged")
     os.makedirs(os.path.join(host.root, "bin"), exist_ok=True)
-    host.write("bin/logger", f'#!/bin/sh\nprintf "%s\\n" "$*" >> {logged}\n', mode=0o755)
+    host.write("bin/logger", f'#!/bin/sh\nprintf "%s\\n" "$*" >> {logged}\ncat >> {logged}\n', mode=0o755)
     env = dict(host.env, WEEDOUT=program, SYSOPKIT_DEFAULTS=os.path.join(host.root, "etc", "sysopkit"),
                PATH=os.path.join(host.root, "bin") + ":" + os.environ.get("PATH", "") + ":/usr/sbin")
     env.pop("WEEDOUT_LAYOUT", None)
@@ -852,6 +853,23 @@ def weedout_case(host, program, transcript, results):
         check(results, "weedout itself refuses the list of a running xfbbd, naming it",
               direct.returncode == 11 and b"ERROR 11: FBB is running on this user list (xfbbd, PID " in direct.stdout
               and not os.path.exists(os.path.join(host.var, "inf.old")), direct.stdout[-400:])
+        stop(host.daemon)
+        # Started elsewhere, its data directory named through a link and a
+        # trailing "/": the script's look at xfbbd's directory misses it, and
+        # weedout's own check refuses.
+        link = os.path.join(host.root, "data-link")
+        os.symlink(host.var, link)
+        with open(conf) as f:
+            plain = f.read()
+        host.write("etc/fbb.conf", plain + f"data = {link}/\n")
+        host.start(cwd=host.root)
+        host.write("etc/fbb.conf", plain)
+        before = open(inf, "rb").read()
+        elsewhere = maintenance()
+        check(results, "xfbbd started elsewhere, its data directory through a link: the script's weedout refuses",
+              elsewhere.returncode == 11 and b"ERROR 11: FBB is running on this user list (xfbbd, PID "
+              + str(host.daemon.pid).encode() + b")" in elsewhere.stdout and open(inf, "rb").read() == before
+              and not os.path.exists(os.path.join(host.var, "inf.old")), elsewhere.stdout[-400:] + elsewhere.stderr)
     stop(host.daemon)
     host.daemon = None
 
@@ -897,7 +915,7 @@ def weedout_case(host, program, transcript, results):
           list(kept))
     log_text = open(logged).read() if os.path.exists(logged) else ""
     check(results, "the purged user goes to the system log, and nobody else",
-          log_text.startswith("-t weedout -- purged N1GONE, last connected ") and log_text.count("\n") == 1
+          log_text.startswith("-t weedout\npurged N1GONE, last connected ") and log_text.count("\n") == 2
           and b"purged" not in run.stderr, log_text + run.stderr.decode("latin-1"))
 
     host.start()
