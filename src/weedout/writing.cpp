@@ -73,8 +73,8 @@ bool gather_out(Report& report, const UserList& list, File& source, File& target
       std::size_t got = 0;
       if (auto r = source.read_at(first * record_size, {pieces, piece_count})) got = *r / record_size;
       if (got == 0) {
-        filled = n;
-        for (std::size_t k = i; k < n; ++k) filled = std::min<std::size_t>(filled, places[k].at);
+        // The chunk is written up to the first record in key order not read.
+        filled = std::min_element(places + i, places + n, [](const Place& a, const Place& b) { return a.at < b.at; })->at;
         no_failure = false;
         break;
       }
