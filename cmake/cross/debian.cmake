@@ -16,4 +16,6 @@ set(SYSOPKIT_DEB_ARCH ${sysopkit_cross_deb_arch} CACHE STRING "Debian architectu
 # pkg-config reads the target's .pc files only (tinfo), never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${sysopkit_cross_triplet}/pkgconfig:/usr/share/pkgconfig)
 # GCC's notes that an ABI changed in GCC 7.1 concern code built before it.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
+# GCC 12 for 32-bit ARM warns of overlapping copies inside std::string at -O3
+# where there are none (its -Wrestrict false positive, GCC bug 105329).
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi -Wno-restrict")

@@ -23,19 +23,18 @@ class RecordReader {
 
   RecordReader(File& file, std::span<std::byte> buffer, std::size_t record_size)
       : file_(file), buffer_(buffer), record_size_(record_size) {
-    auto size = file_.size();
-    if (size) length_ = *size;
-    else size_known_ = false;
+    if (auto size = file_.size()) length_ = *size;
   }
 
   Got next() {
     if (at_ < have_) return Got::Record;
-    if (position_ == length_ && position_ > 0) return Got::End;
+    // A list of unknown length fails at its first read.
+    if (!length_) return Got::Fault;
     // An empty list, or an incomplete last record, fails at its read.
-    if (!size_known_) return Got::Fault;
-    if (length_ - position_ < record_size_) return Got::ShortEnd;
+    if (position_ == *length_ && position_ > 0) return Got::End;
+    if (*length_ - position_ < record_size_) return Got::ShortEnd;
     at_ = have_ = 0;
-    std::uint64_t whole = (length_ - position_) / record_size_ * record_size_;
+    std::uint64_t whole = (*length_ - position_) / record_size_ * record_size_;
     std::size_t want = single_ ? record_size_ : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), whole));
     auto got = file_.read(buffer_.first(want));
     if (!got || *got < want) {
@@ -58,11 +57,10 @@ class RecordReader {
   File& file_;
   std::span<std::byte> buffer_;
   std::size_t record_size_;
-  std::uint64_t length_ = 0;
+  std::optional<std::uint64_t> length_;
   std::uint64_t position_ = 0;  // of the first byte not yet in the buffer
   std::size_t have_ = 0;
   std::size_t at_ = 0;
-  bool size_known_ = true;
   bool single_ = false;
 };
 
@@ -78,12 +76,12 @@ bool read_start(File& file, std::span<std::byte> want) {
 }
 
 // Why the list ended in an incomplete record, said after ERROR 3.
-std::string size_cause(std::uint64_t length, const Layout& layout, const std::string& stated) {
-  if (length == 0) return std::string(texts::empty_cause);
-  std::string cause = std::string(texts::size_cause) + std::to_string(length);
-  if (!stated.empty())
-    return cause + std::string(texts::size_cause_set_lead) + std::to_string(layout.record_size) +
-           std::string(texts::size_cause_set) + stated + std::string(texts::size_cause_set_end);
+std::string size_cause(const ListFile& file) {
+  if (file.length == 0) return std::string(texts::empty_cause);
+  std::string cause = std::string(texts::size_cause) + std::to_string(file.length);
+  if (!file.stated.empty())
+    return cause + std::string(texts::size_cause_set_lead) + std::to_string(file.layout.record_size) +
+           std::string(texts::size_cause_set) + file.stated + std::string(texts::size_cause_set_end);
   return cause + std::string(texts::size_cause_any);
 }
 
@@ -97,12 +95,10 @@ std::string size_cause(std::uint64_t length, const Layout& layout, const std::st
 // alone is also that of a DOS list ending in a piece of a record (20 bytes
 // past 1 record, 40 past 2...): where its records are DOS records and no
 // 380-byte ones, it is refused.
-std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& source, std::uint64_t length,
-                                  const std::string& list_path, Layout& layout, std::string& stated) {
-  layout = host::user_record_32;
-  stated.clear();
+std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& source, ListFile& file) {
+  const std::uint64_t length = file.length;
   auto refuse = [&](std::string_view why, std::string_view advice = texts::state_it) {
-    report.fail_on(texts::failed, texts::error10, list_path, Exit::UnknownLayout);
+    report.fail_on(texts::failed, texts::error10, file.path, Exit::UnknownLayout);
     report.line(why);
     report.line(advice);
     return Exit::UnknownLayout;
@@ -121,7 +117,7 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
     if (!sample.take(os.memory, static_cast<std::size_t>(std::min<std::uint64_t>(length, sample_bytes))))
       return report.fail(texts::error9, Exit::NoMemory);
     if (!read_start(source, {sample.begin(), sample.size()}))
-      return report.fail_on(texts::failure, texts::error3, list_path, Exit::ReadFault);
+      return report.fail_on(texts::failure, texts::error3, file.path, Exit::ReadFault);
     by_content = fit_by_content({sample.begin(), sample.size()});
   }
   if (statement.layout) {
@@ -131,19 +127,19 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
                         std::string(texts::records_but) + std::string(is_32 ? texts::name_64 : texts::name_32) +
                         std::string(texts::ones),
                     texts::remove_it);
-    layout = *statement.layout;
-    stated = statement.setting;
+    file.layout = *statement.layout;
+    file.stated = statement.setting;
     return std::nullopt;
   }
   if (by_length == Fit::Dos || by_length == Fit::Neither) return std::nullopt;
   if (by_length == Fit::Wide) {
     if (by_content == Fit::Dos) return refuse(texts::dos_cut_short);
-    layout = host::user_record_64;
+    file.layout = host::user_record_64;
     return std::nullopt;
   }
   switch (by_content) {
     case Fit::Dos: return std::nullopt;
-    case Fit::Wide: layout = host::user_record_64; return std::nullopt;
+    case Fit::Wide: file.layout = host::user_record_64; return std::nullopt;
     default: return refuse(texts::both_fit);
   }
 }
@@ -169,7 +165,7 @@ std::optional<Exit> read_pass(Report& report, File& source, const ListFile& file
     if (got == RecordReader::Got::End) break;
     if (got != RecordReader::Got::Record) {
       report.fail_on(texts::failure, texts::error3, file.path, Exit::ReadFault);
-      if (got == RecordReader::Got::ShortEnd) report.line(size_cause(file.length, file.layout, file.stated));
+      if (got == RecordReader::Got::ShortEnd) report.line(size_cause(file));
       return Exit::ReadFault;
     }
     Record user = reader.take();

@@ -64,8 +64,8 @@ struct ListFile {
   std::string stated;  // the setting that states the layout, "FBB_WORD_SIZE=64"; empty if none
 };
 
-std::optional<Exit> choose_layout(common::Platform& os, Report& report, common::File& source, std::uint64_t length,
-                                  const std::string& list_path, Layout& layout, std::string& stated);
+// The layout of `file`, and the setting that states it.
+std::optional<Exit> choose_layout(common::Platform& os, Report& report, common::File& source, ListFile& file);
 // Reads INF.SYS through `buffer` (whole records): the kinds and counts of the
 // records, the active users in `list` in key order and the purged ones in `purged`.
 std::optional<Exit> read_pass(Report& report, common::File& source, const ListFile& file, std::span<std::byte> buffer,

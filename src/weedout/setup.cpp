@@ -31,11 +31,9 @@ void hint_no_config(common::Platform& os, DosError error) {
 }  // namespace
 
 void show_help(Report& report) {
-  bool first = true;
-  for (const auto& group : texts::help) {
-    if (!first) report.line();
-    first = false;
-    for (auto text : group)
+  for (std::size_t g = 0; g < texts::help.size(); ++g) {
+    if (g > 0) report.line();
+    for (auto text : texts::help[g])
       if (!text.empty()) report.line(text);
   }
 }

@@ -54,13 +54,9 @@ bool before(const UserItem& a, const UserItem& b) {
   return a[i] < b[i];
 }
 
-bool out_of_date(Record user, const Layout& layout, DateField valid_from) {
-  return last_connect_of(user, layout) < valid_from;
-}
-
 Kind kind_of(Record user, const Layout& layout, DateField valid_from) {
   if (byte_at(user, 0) == 0) return Kind::Dead;
-  if (out_of_date(user, layout, valid_from)) return Kind::Outdated;
+  if (last_connect_of(user, layout) < valid_from) return Kind::Outdated;
   return Kind::Active;
 }
 

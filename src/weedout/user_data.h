@@ -45,8 +45,7 @@ enum class Kind : std::uint8_t { Dead, Outdated, Active };
 // cases: "A" < "B" < "a", yet "A" and "a" tie.
 bool before(const UserItem& a, const UserItem& b);
 
-// Compared at 64 bits, so a wide time past 2^32 is never out of date.
-bool out_of_date(Record user, const Layout& layout, DateField valid_from);
+// The date is compared at 64 bits, so a wide time past 2^32 is never out of date.
 Kind kind_of(Record user, const Layout& layout, DateField valid_from);
 
 // VALIDFROM for a date and a number of weeks: midnight at the start of the

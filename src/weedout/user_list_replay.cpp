@@ -104,10 +104,7 @@ class OrderedList {
       if (static_cast<double>(count + 1) >= limit || size_less_1 / (count + 1) < 2) continue;
       const std::uint64_t step = size_less_1 / (count + 1);
       std::uint64_t label = lo;
-      for (std::uint32_t x = first;; x = at_[x].next, label += step) {
-        at_[x].label = label;
-        if (x == last) break;
-      }
+      for (std::uint32_t x = first; x != at_[last].next; x = at_[x].next, label += step) at_[x].label = label;
       return;
     }
   }
@@ -340,19 +337,18 @@ class Index {
     std::uint32_t open = 0;  // where the block began
     bool parts = false;
     std::array<std::uint64_t, 4> seen{};  // the raw bytes met in the block
-    auto close = [&](std::uint32_t e) {
-      const std::uint32_t s = open;
-      open = e;
-      const std::array<std::uint64_t, 4> bytes = seen;
+    auto close = [&](std::uint32_t end) {
+      if (parts) {
+        for (std::uint32_t k = open; k < end; ++k) parts_[k] |= static_cast<std::uint8_t>(1u << p);
+        at.starts[open / 64].bits |= std::uint64_t{1} << (open % 64);
+        at.base[at.blocks++] = at.classes;
+        for (unsigned w = 0; w < 4; ++w)
+          for (std::uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
+            at.raw[at.classes++] = static_cast<std::uint8_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+      }
+      open = end;
       seen = {};
-      if (!parts) return;
       parts = false;
-      for (std::uint32_t k = s; k < e; ++k) parts_[k] |= static_cast<std::uint8_t>(1u << p);
-      at.starts[s / 64].bits |= std::uint64_t{1} << (s % 64);
-      at.base[at.blocks++] = at.classes;
-      for (unsigned w = 0; w < 4; ++w)
-        for (std::uint64_t bits = bytes[w]; bits != 0; bits &= bits - 1)
-          at.raw[at.classes++] = static_cast<std::uint8_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
     };
     std::uint64_t last = 0;
     for (std::uint32_t k = 0; k < n; ++k) {

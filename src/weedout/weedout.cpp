@@ -42,20 +42,20 @@ std::optional<Exit> refuse_live_list(common::Platform& os, Report& report, const
   if (!host_path) return std::nullopt;  // no list: opening it fails
   const std::size_t slash = host_path->rfind('/');
   if (slash == std::string::npos) return std::nullopt;
-  host::FbbUse use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+  const std::string directory = host_path->substr(0, slash + 1);
+  host::FbbUse use = host::fbb_using(directory, proc);
   if (use.users.empty() && !use.unknown.empty()) {
     // An xfbbd that is starting or ending cannot always be read whole: one
     // more look a moment later. One that stays unreadable is refused.
     const timespec pause{0, 250'000'000};
     (void)::nanosleep(&pause, nullptr);
-    use = host::fbb_using(host_path->substr(0, slash + 1), proc);
+    use = host::fbb_using(directory, proc);
   }
   if (use.clear()) return std::nullopt;
   std::string pids;
   for (int pid : use.users.empty() ? use.unknown : use.users) pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
-  report.line(texts::failed);
-  report.line(std::string(use.users.empty() ? texts::error11_unknown : texts::error11) + pids + std::string(texts::stop_fbb));
-  return Exit::LiveList;
+  return report.fail(std::string(use.users.empty() ? texts::error11_unknown : texts::error11) + pids + std::string(texts::stop_fbb),
+                     Exit::LiveList);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ int run_with(common::Platform& os, const common::CommandTail& command, const Buf
   }
   auto list_bytes = (*source)->size();
   ListFile file{list_path, list_bytes ? *list_bytes : 0, host::user_record_32, {}};
-  if (auto exit = choose_layout(os, report, **source, file.length, list_path, file.layout, file.stated)) {
+  if (auto exit = choose_layout(os, report, **source, file)) {
     (void)(*source)->close();  // only read so far
     return to_int(*exit);
   }
@@ -142,25 +142,23 @@ int run_with(common::Platform& os, const common::CommandTail& command, const Buf
 
   // The reading pass: kinds, counts and the list of the active users.
   UserList list(os.memory);
-  if (list_bytes) list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*list_bytes / record_size, UserList::none)));
+  list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(file.length / record_size, UserList::none)));
   Counts counts;
   PurgedUsers purged(os.memory);
   if (auto exit = read_pass(report, **source, file, {buffer.begin(), buffer.size()}, rules, list, counts, purged))
     return to_int(*exit);
+  // Had once the list is built, so that it never adds to the replay's peak.
+  Gathering room;
+  if (!dry_run && !room.take(os.memory, {buffer.begin(), buffer.size()}, record_size, buffers.write_records, list.size()))
+    return to_int(report.fail(texts::error9, Exit::NoMemory));
+  report.line(texts::done);
+  show_statistics(report, counts);
   if (dry_run) {
     (void)(*source)->close();  // only read
-    report.line(texts::done);
-    show_statistics(report, counts);
     for (const PurgedUser& user : purged.all()) report.line(std::string(texts::would_purge) + purge_line(user));
     report.line(texts::dry_run_done);
     return to_int(Exit::Finished);
   }
-  // Had once the list is built, so that it never adds to the replay's peak.
-  Gathering room;
-  if (!room.take(os.memory, {buffer.begin(), buffer.size()}, record_size, buffers.write_records, list.size()))
-    return to_int(report.fail(texts::error9, Exit::NoMemory));
-  report.line(texts::done);
-  show_statistics(report, counts);
 
   // The writing pass. A leftover INF.$$$ is overwritten: removed, then made
   // anew with no more rights than INF.SYS, as it holds the same users and
