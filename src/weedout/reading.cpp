@@ -131,17 +131,11 @@ std::optional<Exit> choose_layout(common::Platform& os, Report& report, File& so
     file.stated = statement.setting;
     return std::nullopt;
   }
-  if (by_length == Fit::Dos || by_length == Fit::Neither) return std::nullopt;
-  if (by_length == Fit::Wide) {
-    if (by_content == Fit::Dos) return refuse(texts::dos_cut_short);
-    file.layout = host::user_record_64;
-    return std::nullopt;
-  }
-  switch (by_content) {
-    case Fit::Dos: return std::nullopt;
-    case Fit::Wide: file.layout = host::user_record_64; return std::nullopt;
-    default: return refuse(texts::both_fit);
-  }
+  // Where both layouts fit the length, the records must tell.
+  if (by_length == Fit::Either && by_content != Fit::Dos && by_content != Fit::Wide) return refuse(texts::both_fit);
+  if (by_length == Fit::Wide && by_content == Fit::Dos) return refuse(texts::dos_cut_short);
+  if (by_length == Fit::Wide || (by_length == Fit::Either && by_content == Fit::Wide)) file.layout = host::user_record_64;
+  return std::nullopt;
 }
 
 std::string purge_line(const PurgedUser& user) {

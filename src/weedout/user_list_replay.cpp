@@ -50,17 +50,17 @@ constexpr std::uint32_t no_node = UserList::none;
 constexpr std::uint32_t bucket_size = 4;
 
 // The nodes in list order, with labels that grow from front to back. Place
-// n, the front, stands for the head's place and is first of all.
+// n, the front, is first of all: every node goes in behind it.
 class OrderedList {
  public:
   bool take(common::Memory& memory, std::uint32_t n) {
     if (!at_.take(memory, n + std::size_t{1})) return false;
-    front_ = tail_ = n;
+    tail_ = n;
     at_[n] = Links{0, no_node, no_node};
     return true;
   }
 
-  std::uint32_t front() const { return front_; }
+  std::uint32_t front() const { return static_cast<std::uint32_t>(at_.size() - 1); }
   std::uint32_t tail() const { return tail_; }
   std::uint32_t next(std::uint32_t x) const { return at_[x].next; }
   std::uint32_t prev(std::uint32_t x) const { return at_[x].prev; }
@@ -115,7 +115,6 @@ class OrderedList {
     std::uint32_t prev;
   };
   Room<Links> at_;
-  std::uint32_t front_ = 0;
   std::uint32_t tail_ = 0;
 };
 
@@ -211,38 +210,32 @@ class Index {
   // Inserts the node of rank `x` with key `raw` where the walk from the head
   // would put it.
   void insert(std::uint32_t x, std::uint64_t raw) {
-    const Spots spots = locate(x, raw);
-    if (head_ != no_node && !key_before(folded(raw), raw, folded(head_raw_), head_raw_)) {
-      std::uint32_t stop = no_node;
-      for (unsigned p = 0; p < 8; ++p) {
-        const std::uint32_t own = spots.own[p];
-        if (own == no_node) continue;
-        stop = nearer(stop, nearest(positions_[p], p < 7 ? own + 1 : own, spots.cut[p], false));
-        stop = nearer(stop, nearest(positions_[p], spots.resume[p], spots.end[p], true));
-      }
-      list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
-      note(x, spots);
+    if (head_ == no_node || key_before(folded(raw), raw, folded(head_raw_), head_raw_)) {
+      // A new head goes in front. The head is no place where a walk stops,
+      // so it joins its classes only once another takes its place.
+      list_.insert_after(list_.front(), x);
+      if (head_ != no_node) note(head_, locate(head_, head_raw_));
+      head_ = x;
+      head_raw_ = raw;
       return;
     }
-    // A new head: the old one becomes the first node behind it.
-    if (head_ != no_node) {
-      list_.insert_after(list_.front(), head_);
-      note(head_, head_spots_);
+    const Spots spots = locate(x, raw);
+    std::uint32_t stop = no_node;
+    for (unsigned p = 0; p < 8; ++p) {
+      const std::uint32_t own = spots.own[p];
+      if (own == no_node) continue;
+      stop = nearer(stop, nearest(positions_[p], p < 7 ? own + 1 : own, spots.cut[p], false));
+      stop = nearer(stop, nearest(positions_[p], spots.resume[p], spots.end[p], true));
     }
-    head_ = x;
-    head_raw_ = raw;
-    head_spots_ = spots;
+    list_.insert_after(stop == no_node ? list_.tail() : list_.prev(stop), x);
+    note(x, spots);
   }
 
   // The list from the head on, as NEXT links of the nodes; gives the head's node.
   std::uint32_t link(UserRec* nodes) const {
     if (head_ == no_node) return no_node;
-    std::uint32_t last = head_;
-    for (std::uint32_t r = list_.next(list_.front()); r != no_node; r = list_.next(r)) {
-      nodes[node_[last]].next = node_[r];
-      last = r;
-    }
-    nodes[node_[last]].next = no_node;
+    for (std::uint32_t r = head_; r != list_.tail(); r = list_.next(r)) nodes[node_[r]].next = node_[list_.next(r)];
+    nodes[node_[list_.tail()]].next = no_node;
     return node_[head_];
   }
 
@@ -279,7 +272,7 @@ class Index {
     return spots;
   }
 
-  // `x` has just gone in: it may be the nearest of its classes.
+  // `x` is now a place where walks may stop: it may be the nearest of its classes.
   void note(std::uint32_t x, const Spots& spots) {
     for (unsigned p = 0; p < 8; ++p) {
       const std::uint32_t c = spots.own[p];
@@ -379,7 +372,6 @@ class Index {
   OrderedList list_;
   std::uint32_t head_ = no_node;
   std::uint64_t head_raw_ = 0;
-  Spots head_spots_{};
 };
 
 }  // namespace
