@@ -445,11 +445,14 @@ TEST(DesclinkE2e, TwoRunsAtOnceKeepEachOthersLabels) {
     }
     std::ofstream(root / "fbbdos" / area / "DESCRIPT.ION", std::ios::binary) << descript;
   }
-  for (int round = 0; round < 3; ++round) {
+  // Two areas, and one area twice: its second run relabels the same files.
+  const std::vector<std::vector<const char*>> pairs = {{"een", "twee"}, {"een", "een"}};
+  for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
+    const auto& areas = pairs[round % 2];
     fs::remove(root / "yapplbl.dat");
     std::vector<int> pids;
-    for (const char* area : {"een", "twee"}) {
+    for (const char* area : areas) {
       e2e::Run run{{(root / "fbbdos" / area).string()}, root};
       run.env = {{"FBBCONF", (root / "fbb.conf").string()}, {"FBB_WORD_SIZE", "64"}};
       pids.push_back(e2e::spawn(e2e::program("desclink"), run));
@@ -460,9 +463,10 @@ TEST(DesclinkE2e, TwoRunsAtOnceKeepEachOthersLabels) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     const std::string labels = dir.read("yapplbl.dat");
-    EXPECT_EQ(labels.size(), 2u * files * 168);
-    EXPECT_NE(labels.find("C:\\\\een\\f1499.zip"), std::string::npos);
-    EXPECT_NE(labels.find("C:\\\\twee\\f1499.zip"), std::string::npos);
+    const bool same = areas[0] == std::string_view(areas[1]);
+    EXPECT_EQ(labels.size(), (same ? 1u : 2u) * files * 168);
+    for (const char* area : areas)
+      EXPECT_NE(labels.find("C:\\\\" + std::string(area) + "\\f1499.zip"), std::string::npos) << area;
   }
 }
 

@@ -372,6 +372,23 @@ class Session:
         finally:
             self.sock.close()
 
+    def bye_and_wait(self):
+        """B, and wait until xfbbd closes the line: its channel is free again, and
+        the next user to connect is not served beside this one."""
+        try:
+            self.command("B", until=rb"welcome back", timeout=5)
+            end = time.monotonic() + left(10)
+            self.sock.settimeout(0.5)
+            while time.monotonic() < end:
+                try:
+                    if not self.sock.recv(4096):
+                        return
+                except socket.timeout:
+                    continue
+            raise Failed("xfbbd did not close the line after B")
+        finally:
+            self.sock.close()
+
 
 def filed(host, count):
     """The messages xfbbd has filed, once `count` are there or five seconds have passed."""
@@ -494,6 +511,7 @@ BBS_PROMPT_ANY = rb"\(\d+\) N0BBS BBS \(H for help\) >"
 # index and time leave 24 bytes unused).
 LABEL_RECORD = 168 if WORD_BITS == 64 else 160
 SYSOP_FLAG = 0x08                         # in the user's flags
+PAGING = rb"ENTER = continue, A = Abort, N = Next, C = remove paging -->"
 
 
 def labels_in(host):
@@ -578,7 +596,7 @@ def desclink_case(host, program, transcript, results):
     sysop.command("LABEL sysop.txt", until=rb"max 40 characters :")
     sysop.command("Van de sysop", until=DOS_PROMPT)
     sysop.command("F", until=BBS_PROMPT_ANY)
-    sysop.bye()
+    sysop.bye_and_wait()
     own = ("C:\\\\packet\\sysop.txt", "Van de sysop")
     check(results, "xfbbd's LABEL adds its own record", own in labels_in(host), labels_in(host))
     size = os.path.getsize(label_file)
@@ -593,7 +611,9 @@ def desclink_case(host, program, transcript, results):
         user = Session(host.port, "N1USR", transcript)
         user.command("D", until=DOS_PROMPT)
         user.command("CD PACKET", until=DOS_PROMPT)
-        listing = user.command("LIST", until=DOS_PROMPT)
+        listing = user.command("LIST", until=DOS_PROMPT + rb"|" + PAGING)
+        while listing.endswith(b"-->"):
+            listing += user.command("C", until=DOS_PROMPT + rb"|" + PAGING)  # C: no more paging
         check(results, f"LIST in FBBDOS shows each of the 30 descriptions and the sysop's once ({run} run)",
               all(listed(listing, n.encode(), t.encode()) == 1 for n, t in files + [("sysop.txt", "Van de sysop")]),
               listing)

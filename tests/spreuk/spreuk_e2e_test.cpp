@@ -349,6 +349,9 @@ TEST(DedezoE2e, RunsAtOnceEachMakeTheirSaying) {
     EXPECT_EQ(text.substr(0, 60), spreuk_expected::heading);
     EXPECT_TRUE(list.find(record(text.substr(60, text.size() - 62))) != std::string::npos) << text;
     EXPECT_FALSE(fs::exists(fs::symlink_status(d.c / "fbb/system/lang/nederlan.$$$")));
+    // The sysop's own text, kept once by whichever run replaced it first.
+    EXPECT_EQ(d.c.read("fbb/system/lang/nederlan.001"), old_text);
+    EXPECT_FALSE(fs::exists(d.c / "fbb/system/lang/nederlan.002"));
   }
 }
 

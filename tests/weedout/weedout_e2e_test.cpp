@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -588,6 +589,78 @@ TEST(WeedoutE2e, PurgedUsersNamedAndALiveListRefused) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.err, "weedout: purged G0OLD, last connected 1993-03-15 (record 2)\n");
   EXPECT_TRUE(bbs.file("inf.sys") == record("PA3ABC", cut_off, 'a'));
+}
+
+// Two runs at once, as a cron run and one by hand meet: the second is
+// refused at once and changes nothing, or starts after the first has ended;
+// never a "Finished." over a list that is not whole. A lock that another
+// process holds refuses a run the same way.
+TEST(WeedoutE2e, TwoRunsAtOnceLeaveOneWholeList) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime missing";
+  std::vector<std::string> calls;
+  for (int i = 0; i < 20000; ++i) {
+    char call[8];
+    std::snprintf(call, sizeof call, "K%d", 100000 + i);
+    calls.push_back(call);
+  }
+  std::string new_list, old_list;
+  for (const auto& c : calls) new_list += record(c, cut_off, c.back());
+  std::shuffle(calls.begin(), calls.end(), std::mt19937(7));
+  for (const auto& c : calls) old_list += record(c, cut_off, c.back());
+  old_list += record("G0OLD", cut_off - 1);
+  const std::string purged = "weedout: purged G0OLD, last connected 1993-03-15 (record 20001)\n";
+  const std::string refused = "ERROR 12: Another WEEDOUT is at work on this user list. Nothing changed.\r\n";
+
+  {
+    Bbs bbs;
+    bbs.list(old_list);
+    const int held = ::open((bbs.c / "FBB/SYSTEM/inf.lck").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto r = e2e::run(exe, bbs.how({"13"}));
+    ::close(held);
+    EXPECT_EQ(r.code, 12);
+    EXPECT_TRUE(r.out.ends_with(refused)) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(bbs.file("inf.sys") == old_list);
+    EXPECT_EQ(bbs.names(), (std::vector<std::string>{"inf.lck", "inf.sys"}));
+  }
+
+  e2e::TempDir outs;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Bbs bbs;
+    bbs.list(old_list);
+    int pids[2];
+    for (int i = 0; i < 2; ++i) {
+      const int out = ::open((outs / ("out" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      const int err = ::open((outs / ("err" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      pids[i] = e2e::spawn(exe, bbs.how({"13"}), {.out = out, .err = err});
+      ::close(out);
+      ::close(err);
+    }
+    int codes[2];
+    for (int i = 0; i < 2; ++i) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pids[i], &status, 0), pids[i]);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      codes[i] = WEXITSTATUS(status);
+      const std::string out = outs.read("out" + std::to_string(i)), err = outs.read("err" + std::to_string(i));
+      if (codes[i] == 0) {
+        EXPECT_TRUE(out.ends_with("Finished.\r\n")) << out;
+        EXPECT_EQ(err, purged);
+      } else {
+        EXPECT_EQ(codes[i], 12) << out;
+        EXPECT_TRUE(out.ends_with(refused)) << out;
+        EXPECT_EQ(err, "");
+      }
+    }
+    ASSERT_TRUE(codes[0] == 0 || codes[1] == 0);
+    EXPECT_TRUE(bbs.file("inf.sys") == new_list);
+    // One run: the old list is INF.OLD. Two, one after the other: the second
+    // found the first one's list and moved the old one on to INF.BAK.
+    EXPECT_TRUE(bbs.file(codes[0] == codes[1] ? "inf.bak" : "inf.old") == old_list);
+    EXPECT_FALSE(bbs.c.exists("FBB/SYSTEM/inf.$$$"));
+  }
 }
 
 }  // namespace
