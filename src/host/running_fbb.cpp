@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cerrno>
 #include <optional>
 
@@ -159,7 +160,9 @@ Verdict judge(const std::string& process, const DirId& target) {
 
 }  // namespace
 
-FbbUse fbb_using(std::string_view directory, std::string_view proc) {
+namespace {
+
+FbbUse look_once(std::string_view directory, std::string_view proc) {
   FbbUse use;
   const std::optional<DirId> target = dir_id(std::string(directory));
   if (!target) return use;
@@ -185,6 +188,20 @@ FbbUse fbb_using(std::string_view directory, std::string_view proc) {
         break;
       case Verdict::DoesNotUse: break;
     }
+  }
+  return use;
+}
+
+}  // namespace
+
+FbbUse fbb_using(std::string_view directory, std::string_view proc) {
+  FbbUse use = look_once(directory, proc);
+  if (use.users.empty() && !use.unknown.empty()) {
+    // An xfbbd that is starting or ending cannot always be read whole: one
+    // more look a moment later. One that stays unreadable stays unknown.
+    const timespec pause{0, 250'000'000};
+    (void)::nanosleep(&pause, nullptr);
+    use = look_once(directory, proc);
   }
   return use;
 }

@@ -10,7 +10,9 @@
 //  - its current directory; or
 //  - the directory of a file it holds open.
 // Directories compare as the same directory on disk, so a symlinked path or
-// a closing "/" makes no difference.
+// a closing "/" makes no difference. An xfbbd that cannot be read whole is
+// looked at once more a quarter of a second later (one that is starting or
+// ending cannot always be); one that ended meanwhile uses nothing.
 //
 // Usage:
 //

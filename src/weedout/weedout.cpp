@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,14 +42,7 @@ std::optional<Exit> refuse_live_list(common::Platform& os, Report& report, const
   const std::size_t slash = host_path->rfind('/');
   if (slash == std::string::npos) return std::nullopt;
   const std::string directory = host_path->substr(0, slash + 1);
-  host::FbbUse use = host::fbb_using(directory, proc);
-  if (use.users.empty() && !use.unknown.empty()) {
-    // An xfbbd that is starting or ending cannot always be read whole: one
-    // more look a moment later. One that stays unreadable is refused.
-    const timespec pause{0, 250'000'000};
-    (void)::nanosleep(&pause, nullptr);
-    use = host::fbb_using(directory, proc);
-  }
+  const host::FbbUse use = host::fbb_using(directory, proc);
   if (use.clear()) return std::nullopt;
   std::string pids;
   for (int pid : use.users.empty() ? use.unknown : use.users) pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
