@@ -325,10 +325,13 @@ Outcome run_on_terminal(const std::string& exe, const Run& how, TerminalSize siz
 namespace {
 const std::string& faketime_library() {
   static const std::string path = [] {
-    // The library of the machine the programs are built for: a cross build's
-    // programs run under qemu-user and take that architecture's library.
-    for (const char* p : {SYSOPKIT_MULTIARCH_LIBDIR "/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
-                          "/usr/local/lib/faketime/libfaketime.so.1"})
+    // The library of the machine the programs are built for. Named through
+    // the loader's $LIB, each program takes its own architecture's copy: a
+    // cross build's programs under qemu-user the target's, the host's tools
+    // that start them (setpriv, sh) the host's, and none complains.
+    if (fs::exists(SYSOPKIT_MULTIARCH_LIBDIR "/faketime/libfaketime.so.1"))
+      return std::string("/usr/$LIB/faketime/libfaketime.so.1");
+    for (const char* p : {"/usr/lib/faketime/libfaketime.so.1", "/usr/local/lib/faketime/libfaketime.so.1"})
       if (fs::exists(p)) return std::string(p);
     return std::string();
   }();
