@@ -109,6 +109,27 @@ int spawn(const std::string& exe, const Run& how, Streams streams) {
   return pid;
 }
 
+namespace {
+// Under qemu-user the host's own tools that start a program (setpriv, sh,
+// qemu-user itself) meet the target's faketime library in LD_PRELOAD, and the
+// host's loader says that it cannot load it: noise of the test, not the
+// program's output.
+std::string without_foreign_preload_notes(std::string err) {
+  constexpr std::string_view head = "ERROR: ld.so: object '";
+  constexpr std::string_view tail = "/faketime/libfaketime.so.1' from LD_PRELOAD cannot be preloaded";
+  std::string kept;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string_view line(err.data() + at, end - at);
+    if (!(line.starts_with(head) && line.find(tail) != std::string_view::npos)) kept += line;
+    at = end;
+  }
+  return kept;
+}
+}  // namespace
+
 Outcome run(const std::string& exe, const Run& how) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -152,6 +173,7 @@ Outcome run(const std::string& exe, const Run& how) {
   ::waitpid(pid, &status, 0);
   if (!input_path.empty()) ::unlink(input_path.c_str());
   result.code = exit_code(status);
+  result.err = without_foreign_preload_notes(std::move(result.err));
   return result;
 }
 
@@ -325,13 +347,12 @@ Outcome run_on_terminal(const std::string& exe, const Run& how, TerminalSize siz
 namespace {
 const std::string& faketime_library() {
   static const std::string path = [] {
-    // The library of the machine the programs are built for. Named through
-    // the loader's $LIB, each program takes its own architecture's copy: a
-    // cross build's programs under qemu-user the target's, the host's tools
-    // that start them (setpriv, sh) the host's, and none complains.
-    if (fs::exists(SYSOPKIT_MULTIARCH_LIBDIR "/faketime/libfaketime.so.1"))
-      return std::string("/usr/$LIB/faketime/libfaketime.so.1");
-    for (const char* p : {"/usr/lib/faketime/libfaketime.so.1", "/usr/local/lib/faketime/libfaketime.so.1"})
+    // The library of the machine the programs are built for: a cross build's
+    // programs run under qemu-user and take that architecture's library. (Not
+    // the loader's $LIB: qemu-user itself would then load the host's copy and
+    // stall on its own faked clock.)
+    for (const char* p : {SYSOPKIT_MULTIARCH_LIBDIR "/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+                          "/usr/local/lib/faketime/libfaketime.so.1"})
       if (fs::exists(p)) return std::string(p);
     return std::string();
   }();
