@@ -109,11 +109,6 @@ int spawn(const std::string& exe, const Run& how, Streams streams) {
   return pid;
 }
 
-namespace {
-// Under qemu-user the host's own tools that start a program (setpriv, sh,
-// qemu-user itself) meet the target's faketime library in LD_PRELOAD, and the
-// host's loader says that it cannot load it: noise of the test, not the
-// program's output.
 std::string without_foreign_preload_notes(std::string err) {
   constexpr std::string_view head = "ERROR: ld.so: object '";
   constexpr std::string_view tail = "/faketime/libfaketime.so.1' from LD_PRELOAD cannot be preloaded";
@@ -128,7 +123,6 @@ std::string without_foreign_preload_notes(std::string err) {
   }
   return kept;
 }
-}  // namespace
 
 Outcome run(const std::string& exe, const Run& how) {
   int out_pipe[2], err_pipe[2];

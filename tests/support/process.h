@@ -55,6 +55,12 @@ struct Run {
 
 Outcome run(const std::string& exe, const Run& how);
 
+// Standard error without the host loader's notes that it cannot preload the
+// target's faketime library: under qemu-user the host's own tools that start
+// a program (setpriv, sh, qemu-user itself) meet it in LD_PRELOAD. Noise of
+// the test, not the program's output; run() drops it itself.
+std::string without_foreign_preload_notes(std::string err);
+
 // Descriptors of the test's own for a spawned program's standard handles;
 // -1 is /dev/null.
 struct Streams {

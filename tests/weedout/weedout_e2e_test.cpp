@@ -644,7 +644,8 @@ TEST(WeedoutE2e, TwoRunsAtOnceLeaveOneWholeList) {
       ASSERT_EQ(::waitpid(pids[i], &status, 0), pids[i]);
       ASSERT_TRUE(WIFEXITED(status)) << status;
       codes[i] = WEXITSTATUS(status);
-      const std::string out = outs.read("out" + std::to_string(i)), err = outs.read("err" + std::to_string(i));
+      const std::string out = outs.read("out" + std::to_string(i));
+      const std::string err = e2e::without_foreign_preload_notes(outs.read("err" + std::to_string(i)));
       if (codes[i] == 0) {
         EXPECT_TRUE(out.ends_with("Finished.\r\n")) << out;
         EXPECT_EQ(err, purged);
