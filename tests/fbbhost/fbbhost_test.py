@@ -1014,6 +1014,11 @@ def main():
         if not os.access(built, os.X_OK):
             print(f"{'skipped' if skip_unbuilt else 'failed'}: {built} is not built")
             return SKIP if skip_unbuilt else 1
+    if case == "running" and FOREIGN_ARCH:
+        # A running xfbbd is known by its executable, and a foreign one runs as
+        # qemu-user or its loader: a machine of its own architecture runs it itself.
+        print("skipped: this xfbbd runs under " + xfbbd_command()[0])
+        return SKIP
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, stopped_by_signal)
 
